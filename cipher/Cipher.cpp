@@ -1,0 +1,127 @@
+// The key parameters, the per-byte transforms and the whole-text wrappers.
+#include "cipher/Cipher.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace cipher {
+
+namespace {
+
+// Number of key indices in one cycle: 1..L-1 for L >= 3, else just 1.
+std::size_t keyCycle(std::string_view key) {
+    return key.size() >= 3 ? key.size() - 1 : 1;
+}
+
+std::uint8_t keyByte(std::string_view key, std::size_t index) {
+    return static_cast<std::uint8_t>(key[index]);
+}
+
+void checkCharArguments(std::int32_t i, std::int32_t shiftModulus) {
+    if (i < 1 || shiftModulus < 1) {
+        throw std::invalid_argument("key index and shift modulus must be at least 1");
+    }
+}
+
+std::int32_t narrowLength(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw std::invalid_argument("text longer than 2147483647 bytes");
+    }
+    return static_cast<std::int32_t>(text.size());
+}
+
+}  // namespace
+
+TKeyParams DeriveKeyParams(std::string_view key) {
+    std::int64_t sum = 0;
+    for (const char c : key) {
+        sum += static_cast<unsigned char>(c);
+    }
+    const auto shiftModulus = static_cast<std::int32_t>(sum % 23);
+    const auto rotationDivisor = static_cast<std::int32_t>(sum % 100);
+    return {sum, shiftModulus == 0 ? 1 : shiftModulus, rotationDivisor == 0 ? 1 : rotationDivisor};
+}
+
+std::int32_t RotationCount(std::int32_t n, const TKeyParams& params) {
+    return n / params.RotationDivisor;
+}
+
+std::uint8_t EncryptChar(std::uint8_t p, std::uint8_t k, std::int32_t i,
+                         std::int32_t shiftModulus) {
+    checkCharArguments(i, shiftModulus);
+    return detail::encryptWithShift(p, detail::shiftOf(k, i, shiftModulus));
+}
+
+std::uint8_t DecryptChar(std::uint8_t c, std::uint8_t k, std::int32_t i,
+                         std::int32_t shiftModulus) {
+    checkCharArguments(i, shiftModulus);
+    return detail::decryptWithShift(c, detail::shiftOf(k, i, shiftModulus));
+}
+
+std::string Encrypt(std::string_view plainText, std::string_view key) {
+    std::string out(plainText.size(), '\0');
+    char* next = out.data();
+    EncryptText(plainText, narrowLength(plainText), key,
+                [&next](std::uint8_t b) { *next++ = static_cast<char>(b); });
+    return out;
+}
+
+std::string Decrypt(std::string_view cipherText, std::string_view key) {
+    std::string out(cipherText.size(), '\0');
+    char* next = out.data();
+    DecryptText(cipherText, narrowLength(cipherText), key,
+                [&next](std::uint8_t b) { *next++ = static_cast<char>(b); });
+    return out;
+}
+
+std::optional<std::size_t> FirstLossyPosition(std::string_view plainText, std::int32_t n,
+                                              std::string_view key) {
+    detail::checkTextArguments(plainText, n, key);
+    if (n == 0) {
+        return std::nullopt;
+    }
+    const TKeyParams params = DeriveKeyParams(key);
+    const auto r = static_cast<std::size_t>(RotationCount(n, params));
+    const detail::TShiftTable table(key, params.ShiftModulus);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
+        const auto p = static_cast<std::uint8_t>(plainText[j]);
+        if (p != 0 && p != 255) {
+            continue;
+        }
+        // Plain positions R+1..n form the first run, 1..R the second; each starts at key index 1.
+        const std::size_t slot = (j >= r ? j - r : j) % table.cycle();
+        if (table.data()[slot] <= 254) {
+            return j;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace detail {
+
+TShiftTable::TShiftTable(std::string_view key, std::int32_t shiftModulus) : m_cycle(keyCycle(key)) {
+    // Short cycles are repeated up to a few thousand entries; the table always holds whole cycles.
+    constexpr std::size_t kMinLength = 4096;
+    const std::size_t repeats = m_cycle >= kMinLength ? 1 : (kMinLength + m_cycle - 1) / m_cycle;
+    m_shifts.resize(m_cycle * repeats);
+    for (std::size_t slot = 0; slot < m_cycle; ++slot) {
+        m_shifts[slot] = static_cast<std::uint16_t>(
+            shiftOf(keyByte(key, slot), static_cast<std::int32_t>(slot + 1), shiftModulus));
+    }
+    for (std::size_t t = m_cycle; t < m_shifts.size(); ++t) {
+        m_shifts[t] = m_shifts[t - m_cycle];
+    }
+}
+
+void checkTextArguments(std::string_view source, std::int32_t n, std::string_view key) {
+    if (n < 0 || static_cast<std::size_t>(n) > source.size()) {
+        throw std::invalid_argument("text length outside 0..length of the source");
+    }
+    if (n > 0 && key.empty()) {
+        throw std::invalid_argument("empty key for a non-empty text");
+    }
+}
+
+}  // namespace detail
+
+}  // namespace cipher
