@@ -32,10 +32,12 @@ test: test-plain test-sanitize
 bench: deps
 	cmake -S . -B $(RELEASE) $(GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS)
-	$(RELEASE)/bench/tarnwort_bench_cipher --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	for b in $(RELEASE)/bench/tarnwort_bench_*; do \
+	    $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(SAN) $(RELEASE)
 
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs clang-format -i

@@ -83,15 +83,22 @@ std::optional<std::size_t> FirstLossyPosition(std::string_view plainText, std::i
     const TKeyParams params = DeriveKeyParams(key);
     const auto r = static_cast<std::size_t>(RotationCount(n, params));
     const detail::TShiftTable table(key, params.ShiftModulus);
-    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
-        const auto p = static_cast<std::uint8_t>(plainText[j]);
-        if (p != 0 && p != 255) {
-            continue;
-        }
+    const std::string_view text = plainText.substr(0, static_cast<std::size_t>(n));
+    // Only the bytes 0 and 255 can be lost; the library's search finds them fast. Each search
+    // resumes after its own last hit, so the text is scanned once for each.
+    std::size_t nextZero = text.find('\0');
+    std::size_t next255 = text.find('\xFF');
+    while (nextZero != std::string_view::npos || next255 != std::string_view::npos) {
+        const std::size_t j = std::min(nextZero, next255);
         // Plain positions R+1..n form the first run, 1..R the second; each starts at key index 1.
         const std::size_t slot = (j >= r ? j - r : j) % table.cycle();
         if (table.data()[slot] <= 254) {
             return j;
+        }
+        if (j == nextZero) {
+            nextZero = text.find('\0', j + 1);
+        } else {
+            next255 = text.find('\xFF', j + 1);
         }
     }
     return std::nullopt;

@@ -1,0 +1,48 @@
+// Both commands end to end over the fake controls, without any widget.
+#include "FakeControls.h"
+#include "ui/Commands.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+using tarnwort::fakes::TFakeForm;
+
+std::string plainText(std::size_t size) {
+    std::mt19937 rng(42);
+    std::string s(size, '\0');
+    for (char& c : s) {
+        c = static_cast<char>(1 + rng() % 254);
+    }
+    return s;
+}
+
+constexpr const char* kKey = "Sonnenblumenfeld7";
+
+void BM_EncryptCommand(benchmark::State& state) {
+    TFakeForm form(plainText(static_cast<std::size_t>(state.range(0))), "", kKey);
+    form.log.enabled = false;
+    for (auto _ : state) {
+        form.Ausgabe.setText("");
+        tarnwort::Button1Click(form.controls());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_DecryptCommand(benchmark::State& state) {
+    TFakeForm form(plainText(static_cast<std::size_t>(state.range(0))), "", kKey);
+    form.log.enabled = false;
+    tarnwort::Button1Click(form.controls());
+    for (auto _ : state) {
+        form.Eingabe.setText("");
+        tarnwort::Button2Click(form.controls());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_EncryptCommand)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecryptCommand)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Windows-1252 as the ANSI code page.
+#include "ui/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+namespace cp1252 = tarnwort::cp1252;
+
+TEST(Cp1252, EveryByteDecodesToItsOwnCharacterAndBack) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+    }
+    const std::u16string decoded = cp1252::decode(all);
+    EXPECT_EQ(std::set<char16_t>(decoded.begin(), decoded.end()).size(), 256u);
+    EXPECT_EQ(cp1252::encode(decoded), all);
+    EXPECT_EQ(cp1252::decodedLength(all), decoded.size());
+    EXPECT_EQ(cp1252::reencode(all), all);
+}
+
+TEST(Cp1252, TableEntries) {
+    EXPECT_EQ(cp1252::decodeByte(0x80), u'€');
+    EXPECT_EQ(cp1252::decodeByte(0x9F), u'Ÿ');
+    EXPECT_EQ(cp1252::decodeByte(0xE4), u'ä');
+    EXPECT_EQ(cp1252::decodeByte(0xA0), u'\u00A0');
+    for (const int unassigned : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+        EXPECT_EQ(cp1252::decodeByte(static_cast<std::uint8_t>(unassigned)), unassigned);
+    }
+}
+
+TEST(Cp1252, CharacterWithoutByteBecomesQuestionMark) {
+    EXPECT_EQ(cp1252::encode(u"aŁ€\u0080"), "a?\x80?");
+    EXPECT_EQ(cp1252::encodeChar(u'Ł'), std::nullopt);
+}
+
+}  // namespace

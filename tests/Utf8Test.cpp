@@ -1,0 +1,28 @@
+// UTF-8 conversion of captions, messages and command-line text.
+#include "ui/Utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace utf8 = tarnwort::utf8;
+
+TEST(Utf8, RoundTripsAllPlanes) {
+    const std::u16string text = u"aä€\U0001F600";
+    EXPECT_EQ(utf8::fromUtf16(text), "aä€\xF0\x9F\x98\x80");
+    EXPECT_EQ(utf8::toUtf16(utf8::fromUtf16(text)), text);
+}
+
+TEST(Utf8, LoneSurrogateBecomesReplacement) {
+    EXPECT_EQ(utf8::fromUtf16(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(Utf8, MalformedInputIsReportedWithItsPosition) {
+    for (const std::string bad : {"ab\xFF", "ab\xC3", "ab\xC0\xAF", "ab\xED\xA0\x80"}) {
+        std::size_t at = 0;
+        EXPECT_EQ(utf8::toUtf16(bad, &at), std::nullopt) << bad;
+        EXPECT_EQ(at, 2u);
+    }
+}
+
+}  // namespace

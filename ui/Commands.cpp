@@ -1,0 +1,118 @@
+#include "ui/Commands.h"
+
+#include "cipher/Cipher.h"
+#include "ui/CommandError.h"
+#include "ui/Cp1252.h"
+#include "ui/ElapsedTime.h"
+#include "ui/ShownText.h"
+
+#include <limits>
+#include <string>
+
+namespace tarnwort {
+
+namespace {
+
+std::int32_t textLength(std::size_t codeUnits) {
+    if (codeUnits > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw TCommandError("Der Text ist zu lang: höchstens 2147483647 Zeichen sind möglich.");
+    }
+    return static_cast<std::int32_t>(codeUnits);
+}
+
+void refuseEmptyKey(std::string_view source, std::string_view key) {
+    if (!source.empty() && key.empty()) {
+        throw TCommandError("Bitte einen Schlüssel eingeben.");
+    }
+}
+
+// A cipher text that would not decrypt to the plain text is never produced.
+void refuseLossyByte(std::string_view plain, std::int32_t n, std::string_view key) {
+    if (const auto at = cipher::FirstLossyPosition(plain, n, key)) {
+        const auto place = shown::placeOfByte(plain, *at);
+        throw TCommandError("Das Zeichen „" +
+                            shown::charOfByte(static_cast<std::uint8_t>(plain[*at])) +
+                            "“ in Zeile " + std::to_string(place.line) + ", Spalte " +
+                            std::to_string(place.column) +
+                            " lässt sich mit diesem Schlüssel nicht verlustfrei verschlüsseln.");
+    }
+}
+
+void resetProgress(IProgressBar& progress, std::int32_t n) {
+    progress.setMin(0);
+    progress.setMax(n);
+    progress.setPosition(0);
+}
+
+// Runs one text operation into the destination, one progress step per produced byte. The
+// destination is assembled in memory and set once; when the run fails part-way, the bytes
+// produced so far stand in it, as if each had been appended on its own. Nothing changes the
+// progress bar behind the command's back, so its position is read once per run.
+template <class TextOperation>
+void produce(TextOperation operation, std::string_view source, std::int32_t n, std::string_view key,
+             ITextField& destination, IProgressBar& progress) {
+    destination.setText("");
+    std::string produced;
+    std::size_t count = 0;
+    try {
+        produced.resize(static_cast<std::size_t>(n));
+        std::int32_t position = progress.position();
+        operation(source, n, key, [&](std::uint8_t b) {
+            produced[count++] = static_cast<char>(b);
+            progress.setPosition(++position);
+        });
+    } catch (...) {
+        try {
+            produced.resize(count);
+            destination.setText(produced);
+        } catch (...) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+    destination.setText(produced);
+    progress.setPosition(0);
+}
+
+void reportElapsed(const TCommandControls& c, std::chrono::steady_clock::time_point start) {
+    c.Label4.setCaption(ElapsedCaption(c.clock.now() - start, c.timeSettings));
+}
+
+}  // namespace
+
+void Button1Click(const TCommandControls& c) {
+    const auto start = c.clock.now();
+    const std::string typed = c.Eingabe.text();
+    const std::string key = c.Schluessel.text();
+    const std::int32_t n = textLength(cp1252::decodedLength(typed));
+    const std::string reencoded = cp1252::reencode(typed);
+    refuseEmptyKey(reencoded, key);
+    refuseLossyByte(reencoded, n, key);
+
+    c.Eingabe.setText(reencoded);
+    const std::string source = c.Eingabe.text();
+    if (!source.empty()) {
+        resetProgress(c.ProgressBar1, n);
+        produce([](auto&&... a) { cipher::EncryptText(a...); }, source, n, key, c.Ausgabe,
+                c.ProgressBar1);
+    }
+    reportElapsed(c, start);
+}
+
+void Button2Click(const TCommandControls& c) {
+    const std::string cipherText = c.Ausgabe.text();
+    const std::string key = c.Schluessel.text();
+    const std::int32_t n = textLength(cp1252::decodedLength(cipherText));
+    refuseEmptyKey(cipherText, key);
+
+    const auto start = c.clock.now();
+    resetProgress(c.ProgressBar1, n);
+    const std::string source = c.Ausgabe.text();
+    if (!source.empty()) {
+        produce([](auto&&... a) { cipher::DecryptText(a...); }, source, n, key, c.Eingabe,
+                c.ProgressBar1);
+    }
+    reportElapsed(c, start);
+}
+
+}  // namespace tarnwort

@@ -1,0 +1,115 @@
+#include "ui/ShownText.h"
+
+#include "ui/CommandError.h"
+#include "ui/Cp1252.h"
+#include "ui/Utf8.h"
+
+namespace tarnwort::shown {
+
+namespace {
+
+constexpr char16_t kPictureBase = 0x2400;  // U+2400 SYMBOL FOR NULL .. U+241F
+constexpr char16_t kPictureDelete = 0x2421;
+
+char16_t showByte(std::uint8_t b) {
+    if (b == '\t') {
+        return u'\t';
+    }
+    if (b < 0x20) {
+        return static_cast<char16_t>(kPictureBase + b);
+    }
+    if (b == 0x7F) {
+        return kPictureDelete;
+    }
+    return cp1252::decodeByte(b);
+}
+
+bool isLineBreak(char16_t c) {
+    return c == u'\n' || c == 0x2028 || c == 0x2029;
+}
+
+[[noreturn]] void refuse(std::u16string_view shown, std::size_t index) {
+    TPlace place{1, 1};
+    for (std::size_t i = 0; i < index;) {
+        if (shown[i] == u'\r' && i + 1 < shown.size() && shown[i + 1] == u'\n') {
+            ++i;
+        }
+        if (isLineBreak(shown[i])) {
+            ++i;
+            ++place.line;
+            place.column = 1;
+        } else {
+            utf8::nextCodePoint(shown, i);
+            ++place.column;
+        }
+    }
+    std::string name;
+    std::size_t at = index;
+    utf8::append(name, utf8::nextCodePoint(shown, at));
+    throw TCommandError("Das Zeichen „" + name + "“ in Zeile " + std::to_string(place.line) +
+                        ", Spalte " + std::to_string(place.column) +
+                        " gibt es im Zeichensatz Windows-1252 nicht.");
+}
+
+}  // namespace
+
+std::u16string fromBytes(std::string_view bytes) {
+    std::u16string shown;
+    shown.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            shown.push_back(u'\n');
+            ++i;
+        } else {
+            shown.push_back(showByte(static_cast<std::uint8_t>(bytes[i])));
+        }
+    }
+    return shown;
+}
+
+std::string toBytes(std::u16string_view shown) {
+    std::string bytes;
+    bytes.reserve(shown.size() + shown.size() / 16);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const char16_t c = shown[i];
+        if (c == u'\r' && i + 1 < shown.size() && shown[i + 1] == u'\n') {
+            bytes += "\r\n";
+            ++i;
+        } else if (isLineBreak(c)) {
+            bytes += "\r\n";
+        } else if (c < 0x20 || c == 0x7F) {
+            bytes.push_back(static_cast<char>(c));
+        } else if (c >= kPictureBase && c < kPictureBase + 0x20) {
+            bytes.push_back(static_cast<char>(c - kPictureBase));
+        } else if (c == kPictureDelete) {
+            bytes.push_back('\x7F');
+        } else if (const auto b = cp1252::encodeChar(c)) {
+            bytes.push_back(static_cast<char>(*b));
+        } else {
+            refuse(shown, i);
+        }
+    }
+    return bytes;
+}
+
+std::string charOfByte(std::uint8_t byte) {
+    std::string name;
+    utf8::append(name, showByte(byte));
+    return name;
+}
+
+TPlace placeOfByte(std::string_view bytes, std::size_t index) {
+    TPlace place{1, 1};
+    for (std::size_t i = 0; i < index; ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++i;
+            ++place.line;
+            place.column = 1;
+        } else {
+            ++place.column;
+        }
+    }
+    return place;
+}
+
+}  // namespace tarnwort::shown
