@@ -1,0 +1,98 @@
+#include "ui/AnsiMemo.h"
+
+#include "ui/CommandError.h"
+#include "ui/ShownText.h"
+
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+namespace {
+
+std::u16string_view view(const QString& s) {
+    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
+}
+
+}  // namespace
+
+TAnsiMemo::TAnsiMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!m_ownChange) {
+            forgetBytes();
+        }
+    });
+}
+
+void TAnsiMemo::forgetBytes() {
+    m_bytes.reset();
+    m_cleared = false;
+}
+
+std::string TAnsiMemo::text() const {
+    if (!m_bytes) {
+        // toRawText keeps U+00A0, which toPlainText would turn into a space.
+        m_bytes = tarnwort::shown::toBytes(view(document()->toRawText()));
+    }
+    return *m_bytes;
+}
+
+void TAnsiMemo::setText(std::string_view bytes) {
+    try {
+        if (text() == bytes) {
+            return;
+        }
+    } catch (const tarnwort::TCommandError&) {
+        // The field holds a character without a byte: it differs from any 8-bit text.
+    }
+    const std::u16string shown = tarnwort::shown::fromBytes(bytes);
+    const QString replacement =
+        QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
+    std::string stored(bytes);
+
+    m_ownChange = true;
+    QTextCursor cursor(document());
+    if (m_cleared) {
+        cursor.joinPreviousEditBlock();
+    } else {
+        cursor.beginEditBlock();
+    }
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(replacement);
+    cursor.endEditBlock();
+    m_ownChange = false;
+
+    m_bytes = std::move(stored);
+    m_cleared = bytes.empty();
+}
+
+QMimeData* TAnsiMemo::createMimeDataFromSelection() const {
+    // The selection exactly as shown, line breaks as LF, and nothing richer.
+    QString selected = textCursor().selectedText();
+    selected.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    auto* data = new QMimeData;
+    data->setText(selected);
+    return data;
+}
+
+bool TAnsiMemo::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasText();
+}
+
+void TAnsiMemo::insertFromMimeData(const QMimeData* source) {
+    if (!source->hasText()) {
+        return;
+    }
+    // LF and CR LF are line breaks; a lone CR stands for the byte 0x0D.
+    QString pasted = source->text();
+    pasted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    pasted.replace(u'\r', QChar(0x240D));
+    textCursor().insertText(pasted);
+    ensureCursorVisible();
+}

@@ -1,0 +1,34 @@
+// A multi-line field that holds 8-bit text: it shows its bytes and reads them back by the
+// shown-text rule, and keeps every byte through copy, paste and drag-and-drop.
+#pragma once
+
+#include "ui/Controls.h"
+
+#include <QPlainTextEdit>
+
+#include <optional>
+#include <string>
+
+class TAnsiMemo : public QPlainTextEdit, public tarnwort::ITextField {
+    Q_OBJECT
+
+  public:
+    explicit TAnsiMemo(QWidget* parent = nullptr);
+
+    // Throws TCommandError for a character that has no byte.
+    std::string text() const override;
+    // One undoable step; a set that follows this field's own clearing joins that step.
+    void setText(std::string_view bytes) override;
+
+  protected:
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+  private:
+    void forgetBytes();
+
+    mutable std::optional<std::string> m_bytes;  // the bytes of the document, while unchanged
+    bool m_cleared = false;                      // the last change was our own clearing
+    bool m_ownChange = false;
+};

@@ -1,0 +1,70 @@
+#include "ui/FieldAdapters.h"
+
+#include "ui/ShownText.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <algorithm>
+
+std::string TComboField::text() const {
+    const QString shown = m_box.currentText();
+    return tarnwort::shown::toBytes(
+        {reinterpret_cast<const char16_t*>(shown.utf16()), static_cast<std::size_t>(shown.size())});
+}
+
+void TComboField::setText(std::string_view bytes) {
+    const std::u16string shown = tarnwort::shown::fromBytes(bytes);
+    const QString text = QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
+    if (m_box.currentText() != text) {
+        m_box.setEditText(text);
+    }
+}
+
+TProgressAdapter::TProgressAdapter(QProgressBar& bar)
+    : m_bar(bar),
+      m_min(bar.minimum()),
+      m_max(bar.maximum()),
+      m_position(bar.value()),
+      m_drawn(bar.value()) {}
+
+void TProgressAdapter::setMin(std::int32_t value) {
+    m_min = value;
+    applyRange();
+}
+
+void TProgressAdapter::setMax(std::int32_t value) {
+    m_max = value;
+    applyRange();
+}
+
+void TProgressAdapter::setPosition(std::int32_t value) {
+    m_position = value;
+    const std::int64_t moved = static_cast<std::int64_t>(value) - m_drawn;
+    if (moved >= m_step || moved <= -m_step || value == m_min || value == m_max) {
+        draw();
+    }
+}
+
+void TProgressAdapter::applyRange() {
+    // A range of 0 to 0 would make the widget show a busy animation; it is drawn empty instead.
+    m_bar.setRange(m_min, std::max(m_max, m_min + 1));
+    m_step = std::max<std::int64_t>(1, (static_cast<std::int64_t>(m_max) - m_min) / 1000);
+    draw();
+}
+
+void TProgressAdapter::draw() {
+    m_drawn = m_position;
+    m_bar.setValue(std::clamp(m_position, m_bar.minimum(), m_bar.maximum()));
+    ++m_updates;
+    m_bar.repaint();  // no event loop runs during a command
+}
+
+void TLabelCaption::setCaption(std::string_view utf8) {
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (m_label.text() != text) {
+        m_label.setText(text);
+        m_label.adjustSize();  // the label widens to its text
+    }
+}

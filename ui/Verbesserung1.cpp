@@ -1,0 +1,85 @@
+#include "ui/Verbesserung1.h"
+
+#include "tarnwort.xpm"
+#include "ui/Commands.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/KeySettings.h"
+#include "ui/LocaleTimeSettings.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLocale>
+#include <QPixmap>
+
+namespace {
+
+// "Arial" is metric-compatible with Liberation Sans; "MS Sans Serif" becomes the system sans.
+void substituteFonts() {
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Sans Serif"));
+}
+
+// While a command runs the window takes no input; the pointer says so.
+class TBusyCursor {
+  public:
+    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    substituteFonts();
+    ui.setupUi(this);
+    // The window frame opens at 318, 191; the .ui file holds the client size.
+    move(318, 191);
+    setWindowIcon(QIcon(QPixmap(tarnwort_xpm)));
+
+    ui.Label5->setForegroundRole(QPalette::Highlight);  // looks like a link, does nothing
+    for (QLabel* label : {ui.Label1, ui.Label2, ui.Label3, ui.Label5}) {
+        label->adjustSize();
+    }
+
+    const TKeySettings settings = ReadKeySettings();
+    ui.Schluessel->addItems(settings.PresetKeys);
+    ui.Schluessel->setCurrentIndex(-1);
+    ui.Schluessel->setEditText(settings.DefaultKey);
+
+    m_key = std::make_unique<TComboField>(*ui.Schluessel);
+    m_progress = std::make_unique<TProgressAdapter>(*ui.ProgressBar1);
+    m_caption = std::make_unique<TLabelCaption>(*ui.Label4);
+    m_timeSettings = TimeSettingsOf(QLocale::system());
+
+    ui.Button1->setFocus();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Button1Click() {
+    run(tarnwort::Button1Click);
+}
+
+void TForm1::Button2Click() {
+    run(tarnwort::Button2Click);
+}
+
+void TForm1::run(void (*command)(const tarnwort::TCommandControls&)) {
+    try {
+        const TBusyCursor busy;
+        command(
+            {*ui.Eingabe, *ui.Ausgabe, *m_key, *m_progress, *m_caption, m_clock, m_timeSettings});
+    } catch (...) {
+        ShowFailure(this, std::current_exception());
+    }
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) {
+        m_timeSettings = TimeSettingsOf(QLocale::system());
+    }
+    QWidget::changeEvent(event);
+}
