@@ -36,6 +36,12 @@ bench: deps
 	    $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; \
 	done
 
+run: build
+	$(BUILD)/ui/tarnwort
+
+install: build
+	cmake --install $(BUILD)
+
 clean:
 	rm -rf $(BUILD) $(SAN) $(RELEASE)
 

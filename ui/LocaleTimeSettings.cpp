@@ -19,7 +19,8 @@ tarnwort::TTimeSettings TimeSettingsOf(const QLocale& locale) {
         while (i < format.size() && format[i].toLower() == QLatin1Char('h')) {
             ++i;
         }
-        if (i < format.size() && format[i] != QLatin1Char('m')) {
+        // A letter after the hour (Korean "h시 m분") is a unit word, not a separator.
+        if (i < format.size() && !format[i].isLetterOrNumber() && format[i] != QLatin1Char('\'')) {
             settings.separator = QString(format[i]).toStdString();
         }
     }
