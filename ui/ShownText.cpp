@@ -4,6 +4,8 @@
 #include "ui/Cp1252.h"
 #include "ui/Utf8.h"
 
+#include <array>
+
 namespace tarnwort::shown {
 
 namespace {
@@ -11,17 +13,19 @@ namespace {
 constexpr char16_t kPictureBase = 0x2400;  // U+2400 SYMBOL FOR NULL .. U+241F
 constexpr char16_t kPictureDelete = 0x2421;
 
+// How each byte standing on its own is shown.
+constexpr std::array<char16_t, 256> kShownTable = [] {
+    std::array<char16_t, 256> table = cp1252::kDecodeTable;
+    for (int b = 0; b < 0x20; ++b) {
+        table[b] = static_cast<char16_t>(kPictureBase + b);
+    }
+    table['\t'] = u'\t';
+    table[0x7F] = kPictureDelete;
+    return table;
+}();
+
 char16_t showByte(std::uint8_t b) {
-    if (b == '\t') {
-        return u'\t';
-    }
-    if (b < 0x20) {
-        return static_cast<char16_t>(kPictureBase + b);
-    }
-    if (b == 0x7F) {
-        return kPictureDelete;
-    }
-    return cp1252::decodeByte(b);
+    return kShownTable[b];
 }
 
 bool isLineBreak(char16_t c) {
