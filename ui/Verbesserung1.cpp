@@ -3,6 +3,7 @@
 #include "tarnwort.xpm"
 #include "ui/Commands.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/KeyBoxAccessible.h"
 #include "ui/KeySettings.h"
 #include "ui/LocaleTimeSettings.h"
 
@@ -34,6 +35,7 @@ class TBusyCursor {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     substituteFonts();
+    InstallKeyBoxAccessibility();
     ui.setupUi(this);
     // The window frame opens at 318, 191; the .ui file holds the client size.
     move(318, 191);

@@ -1,0 +1,220 @@
+// Clipboard, drag-and-drop, undo, progress and accessibility of the real window.
+#include "WindowTestSupport.h"
+#include "cipher/Cipher.h"
+#include "ui/FieldAdapters.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+
+using windowtest::control;
+using windowtest::documentBytes;
+
+namespace {
+
+// Every byte value, also 0 and 255, and CR LF, lone CR, lone LF and U+00A0 among them.
+std::string everyByte() {
+    std::string s = "a\r\nb\rc\nd\xA0";
+    for (int b = 0; b < 256; ++b) {
+        s.push_back(static_cast<char>(b));
+    }
+    return s + "\r\n";
+}
+
+// Exposes the memo's mime-data functions, which drag-and-drop uses.
+class TDragMemo : public TAnsiMemo {
+  public:
+    using TAnsiMemo::canInsertFromMimeData;
+    using TAnsiMemo::createMimeDataFromSelection;
+    using TAnsiMemo::insertFromMimeData;
+};
+
+}  // namespace
+
+class WindowEditingTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void copyPutsExactlyTheShownText() {
+        TAnsiMemo memo;
+        memo.setText(std::string("a\r\nb\xA0\x01\r", 7));
+        memo.selectAll();
+        memo.copy();
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(data->formats(), QStringList{"text/plain"});
+        QCOMPARE(data->text(), QStringLiteral("a\nb\u00A0\u2401\u240D"));
+    }
+
+    void pasteMapsLineBreaks() {
+        TAnsiMemo memo;
+        memo.setText("");
+        QGuiApplication::clipboard()->setText(QStringLiteral("a\r\nb\nc\rd\u00A0"));
+        memo.paste();
+        QCOMPARE(documentBytes(memo), std::string("a\r\nb\r\nc\rd\xA0"));
+    }
+
+    void cipherTextSurvivesTheClipboardBetweenWindows() {
+        TForm1 first;
+        TForm1 second;
+        auto* key = control<QComboBox>(first, "Schluessel");
+        key->setEditText("Wolke");
+        const std::string plain = "Klartext mit allem\r\n" + std::string(30, '\xA0') + "\r\rEnde";
+        control<TAnsiMemo>(first, "Eingabe")->setText(plain);
+        first.Button1Click();
+        auto* from = control<TAnsiMemo>(first, "Ausgabe");
+        from->setText(everyByte());  // a cipher text that holds every byte value
+        const std::string cipherText = from->text();
+
+        from->selectAll();
+        from->copy();
+        auto* to = control<TAnsiMemo>(second, "Ausgabe");
+        to->selectAll();
+        to->paste();
+        QCOMPARE(documentBytes(*to), cipherText);
+
+        // And through Eingabe and back.
+        auto* eingabe = control<TAnsiMemo>(second, "Eingabe");
+        eingabe->selectAll();
+        eingabe->paste();
+        eingabe->selectAll();
+        eingabe->copy();
+        to->selectAll();
+        to->paste();
+        QCOMPARE(documentBytes(*to), cipherText);
+    }
+
+    void realCipherTextDecryptsAfterTheClipboard() {
+        TForm1 first;
+        TForm1 second;
+        std::string plain;
+        for (int b = 1; b <= 254; ++b) {
+            plain.push_back(static_cast<char>(b));
+        }
+        control<QComboBox>(first, "Schluessel")->setEditText("Wiesen");
+        control<QComboBox>(second, "Schluessel")->setEditText("Wiesen");
+        control<TAnsiMemo>(first, "Eingabe")->setText(plain);
+        first.Button1Click();
+        auto* from = control<TAnsiMemo>(first, "Ausgabe");
+        from->selectAll();
+        from->copy();
+        auto* to = control<TAnsiMemo>(second, "Ausgabe");
+        to->selectAll();
+        to->paste();
+        second.Button2Click();
+        QCOMPARE(documentBytes(*control<TAnsiMemo>(second, "Eingabe")), plain);
+    }
+
+    void dragAndDropKeepsEveryByte() {
+        TDragMemo from;
+        from.setText(everyByte());
+        from.selectAll();
+        std::unique_ptr<QMimeData> data(from.createMimeDataFromSelection());
+        QCOMPARE(data->formats(), QStringList{"text/plain"});
+        TDragMemo to;
+        to.setText("");
+        QVERIFY(to.canInsertFromMimeData(data.get()));
+        to.insertFromMimeData(data.get());
+        QCOMPARE(documentBytes(to), everyByte());
+        QMimeData html;
+        html.setHtml("<b>x</b>");
+        QVERIFY(!to.canInsertFromMimeData(&html));
+    }
+
+    void undoBringsBackWhatACommandReplaced() {
+        TForm1 form;
+        form.show();
+        auto* eingabe = control<TAnsiMemo>(form, "Eingabe");
+        auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
+        control<QComboBox>(form, "Schluessel")->setEditText("Tau");
+
+        eingabe->setText("erster Text");
+        form.Button1Click();
+        const std::string firstCipher = ausgabe->text();
+        eingabe->setText("zweiter Text");
+        form.Button1Click();
+        ausgabe->setFocus();
+        QTest::keyClick(ausgabe, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ausgabe->text(), firstCipher);
+
+        eingabe->selectAll();
+        eingabe->setFocus();
+        QTest::keyClicks(eingabe, "getippt");
+        form.Button2Click();
+        QCOMPARE(eingabe->text(), std::string("erster Text"));
+        QTest::keyClick(eingabe, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(eingabe->text(), std::string("getippt"));
+    }
+
+    void settingTheSameTextAddsNoUndoStep() {
+        TAnsiMemo memo;
+        memo.setText("gleich");
+        const int steps = memo.document()->availableUndoSteps();
+        memo.setText("gleich");
+        QCOMPARE(memo.document()->availableUndoSteps(), steps);
+    }
+
+    void progressKeepsThePositionAndDrawsRarely() {
+        QProgressBar bar;
+        TProgressAdapter progress(bar);
+        progress.setMin(0);
+        progress.setMax(1'000'000);
+        progress.setPosition(0);
+        const int before = progress.widgetUpdates();
+        for (std::int32_t p = 1; p <= 1'000'000; ++p) {
+            progress.setPosition(p);
+            if (p == 123'457) {
+                QCOMPARE(progress.position(), 123'457);
+                QVERIFY(bar.value() <= 123'457 && bar.value() > 122'000);
+            }
+        }
+        QCOMPARE(bar.value(), 1'000'000);  // the last one is exact
+        QVERIFY(progress.widgetUpdates() - before <= 1001);
+        progress.setPosition(0);
+        QCOMPARE(bar.value(), 0);
+        QCOMPARE(progress.max(), 1'000'000);
+    }
+
+    void accessibleNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("accessible");
+        QTest::newRow("Eingabe") << "Eingabe"
+                                 << "Klartext";
+        QTest::newRow("Ausgabe") << "Ausgabe"
+                                 << "Geheimtext";
+        QTest::newRow("Schluessel") << "Schluessel" << QStringLiteral("Schlüssel");
+        QTest::newRow("Button1") << "Button1" << QStringLiteral("Verschlüsseln");
+        QTest::newRow("Button2") << "Button2" << QStringLiteral("Entschlüsseln");
+        QTest::newRow("ProgressBar1") << "ProgressBar1"
+                                      << "Fortschritt";
+        QTest::newRow("Label1") << "Label1"
+                                << "Titel";
+        QTest::newRow("Label2") << "Label2"
+                                << "Beschriftung Klartext";
+        QTest::newRow("Label3") << "Label3"
+                                << "Beschriftung Geheimtext";
+        QTest::newRow("Label4") << "Label4" << QStringLiteral("Benötigte Zeit");
+        QTest::newRow("Label5") << "Label5"
+                                << "Kontaktadresse";
+    }
+
+    void accessibleNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, accessible);
+        TForm1 form;
+        form.show();
+        QWidget* widget = form.findChild<QWidget*>(name);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(iface != nullptr);
+        QCOMPARE(iface->text(QAccessible::Name), accessible);
+        QVERIFY(!iface->text(QAccessible::Description).isEmpty());
+        if (name == "Schluessel") {
+            QVERIFY(!iface->text(QAccessible::Name).contains("Sonnenblumenfeld7"));
+        }
+    }
+};
+
+QTEST_MAIN(WindowEditingTest)
+#include "WindowEditingTest.moc"
