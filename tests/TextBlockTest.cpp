@@ -1,0 +1,148 @@
+// The text block: its exact form, what reading tolerates, and what it refuses.
+#include "textblock/TextBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using textblock::Read;
+using textblock::TBlockError;
+using textblock::Write;
+
+TEST(TextBlock, Crc24CheckValue) {
+    EXPECT_EQ(textblock::Crc24("123456789"), 0x21CF02u);  // CRC-24/OPENPGP check value
+    EXPECT_EQ(textblock::Crc24(""), 0xB704CEu);
+}
+
+TEST(TextBlock, WritesTheExactForm) {
+    EXPECT_EQ(Write("Hallo"),
+              "-----BEGIN TARNWORT-----\nSGFsbG8=\n=yFcE\n-----END TARNWORT-----\n");
+    EXPECT_EQ(Write("", "\r\n"), "-----BEGIN TARNWORT-----\r\n=twTO\r\n-----END TARNWORT-----\r\n");
+    const std::string block = Write(std::string(100, 'x'));
+    std::vector<std::size_t> lengths;
+    for (std::size_t pos = 0, end; (end = block.find('\n', pos)) != std::string::npos;
+         pos = end + 1) {
+        lengths.push_back(end - pos);
+    }
+    EXPECT_EQ(lengths, (std::vector<std::size_t>{24, 64, 64, 8, 5, 22}));
+}
+
+TEST(TextBlock, RoundTripsAnyBytes) {
+    std::mt19937 rng(3);
+    for (std::size_t size = 0; size < 300; ++size) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes) {
+            c = static_cast<char>(rng() % 256);
+        }
+        ASSERT_EQ(Read(Write(bytes)), bytes);
+        ASSERT_EQ(Read(Write(bytes, "\r\n")), bytes);
+    }
+}
+
+TEST(TextBlock, NoBlockInTheText) {
+    EXPECT_EQ(Read("Nur ein Brief ohne Block.\n"), std::nullopt);
+    EXPECT_EQ(Read(""), std::nullopt);
+}
+
+struct MangledRow {
+    const char* name;
+    std::string text;
+};
+
+class Tolerates : public testing::TestWithParam<MangledRow> {};
+
+const std::string kBytes = "Geheimtext \x01\xA0\xFF mit allem, was ein Block tragen muss.";
+
+TEST_P(Tolerates, WhatMailAndChatDo) {
+    EXPECT_EQ(Read(GetParam().text), kBytes);
+}
+
+std::string mangle(std::string_view block, const std::function<std::string(std::string)>& line) {
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t end; (end = block.find('\n', pos)) != std::string::npos; pos = end + 1) {
+        out += line(std::string(block.substr(pos, end - pos)));
+    }
+    return out;
+}
+
+// The block of kBytes: body lines, then "=crc".
+const std::string kBlock = Write(kBytes);
+
+std::string rewrapped(std::size_t width) {
+    const std::string body =
+        mangle(kBlock, [](std::string l) { return l.starts_with("-----") ? std::string() : l; });
+    std::string out = "-----BEGIN TARNWORT-----\n";
+    for (std::size_t i = 0; i < body.size(); i += width) {
+        out += body.substr(i, width) + "\n";
+    }
+    return out + "-----END TARNWORT-----\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBlock, Tolerates,
+    testing::Values(
+        MangledRow{"AsWritten", kBlock},
+        MangledRow{"CrLf", mangle(kBlock, [](std::string l) { return l + "\r\n"; })},
+        MangledRow{"BlanksAtBothEnds",
+                   mangle(kBlock, [](std::string l) { return "  \t" + l + " \n"; })},
+        MangledRow{"MailAround", "Hallo Anna,\nhier der Text:\n\n" + kBlock + "\nGruß\nBen\n"},
+        MangledRow{"Quoted", mangle(kBlock, [](std::string l) { return "> " + l + "\n"; })},
+        MangledRow{"QuotedTwice", mangle(kBlock, [](std::string l) { return ">> " + l + "\n"; })},
+        MangledRow{"QuotedSpaced", mangle(kBlock, [](std::string l) { return "> > " + l + "\n"; })},
+        MangledRow{"EmptyLinesInside", mangle(kBlock, [](std::string l) { return l + "\n\n"; })},
+        MangledRow{"RewrappedNarrow", rewrapped(7)},
+        MangledRow{"RewrappedOneLine", rewrapped(1000)},
+        MangledRow{"JoinedWithBlanks", mangle(kBlock,
+                                              [](std::string l) {
+                                                  return l.starts_with("-----") ? "\n" + l + "\n"
+                                                                                : l + " ";
+                                              })}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextBlock, EmptyCipherTextIsAValidBlock) {
+    EXPECT_EQ(Read(Write("")), "");
+}
+
+struct RefusalRow {
+    const char* name;
+    std::string text;
+    std::string message;
+};
+
+class Refuses : public testing::TestWithParam<RefusalRow> {};
+
+TEST_P(Refuses, DamagedBlocks) {
+    try {
+        Read(GetParam().text);
+        FAIL() << "accepted";
+    } catch (const TBlockError& e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBlock, Refuses,
+    testing::Values(
+        RefusalRow{"NoEndLine", "-----BEGIN TARNWORT-----\nSGFsbG8=\n=yFcE\n",
+                   "Der Textblock ist unvollständig: die Zeile „-----END TARNWORT-----“ fehlt."},
+        RefusalRow{"CharacterOutsideBase64",
+                   "-----BEGIN TARNWORT-----\nSGFs*bG8=\n=yFcE\n-----END TARNWORT-----\n",
+                   "Der Textblock enthält in Zeile 2 ein Zeichen, das es in Base64 nicht gibt."},
+        RefusalRow{"WrongPadding",
+                   "-----BEGIN TARNWORT-----\nSGFsbG8\n=yFcE\n-----END TARNWORT-----\n",
+                   "Der Textblock ist beschädigt (falsche Auffüllung mit „=“)."},
+        RefusalRow{"PaddingInside",
+                   "-----BEGIN TARNWORT-----\nSG=sbG8=\n=yFcE\n-----END TARNWORT-----\n",
+                   "Der Textblock ist beschädigt (falsche Auffüllung mit „=“)."},
+        RefusalRow{"ChecksumMismatch",
+                   "-----BEGIN TARNWORT-----\nSGFsbG4=\n=yFcE\n-----END TARNWORT-----\n",
+                   "Der Textblock ist beschädigt (Prüfsumme stimmt nicht)."},
+        RefusalRow{"ChecksumMissing",
+                   "-----BEGIN TARNWORT-----\nSGFsbG8=\n-----END TARNWORT-----\n",
+                   "Der Textblock ist beschädigt (Prüfsumme fehlt)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "textblock/TextBlock.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <vector>
+
+namespace textblock {
+
+namespace {
+
+constexpr std::uint32_t kCrcInit = 0xB704CE;
+constexpr std::uint32_t kCrcPoly = 0x1864CFB;
+
+constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t b = 0; b < 256; ++b) {
+        std::uint32_t crc = b << 16;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc <<= 1;
+            if ((crc & 0x1000000) != 0) {
+                crc ^= kCrcPoly;
+            }
+        }
+        table[b] = crc & 0xFFFFFF;
+    }
+    return table;
+}();
+
+std::string toBase64(std::string_view bytes) {
+    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    out.resize(out.size() - 1);  // the terminating NUL
+    return out;
+}
+
+std::optional<std::string> fromBase64(std::string_view text) {
+    std::string out(text.size() / 4 * 3 + 3, '\0');
+    std::size_t length = 0;
+    const char* end = nullptr;
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                          text.size(), nullptr, &length, &end,
+                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    out.resize(length);
+    return out;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+bool isBase64(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+}
+
+// A line without its quoting and the blanks at either end.
+std::string_view content(std::string_view line) {
+    std::size_t i = 0;
+    for (;;) {
+        while (i < line.size() && isBlank(line[i])) {
+            ++i;
+        }
+        if (i < line.size() && line[i] == '>') {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    std::size_t end = line.size();
+    while (end > i && isBlank(line[end - 1])) {
+        --end;
+    }
+    return line.substr(i, end - i);
+}
+
+[[noreturn]] void damaged(const std::string& why) {
+    throw TBlockError("Der Textblock ist beschädigt (" + why + ").");
+}
+
+}  // namespace
+
+std::uint32_t Crc24(std::string_view bytes) {
+    std::uint32_t crc = kCrcInit;
+    for (const char c : bytes) {
+        crc = ((crc << 8) ^ kCrcTable[((crc >> 16) ^ static_cast<unsigned char>(c)) & 0xFF]) &
+              0xFFFFFF;
+    }
+    return crc;
+}
+
+std::string Write(std::string_view bytes, std::string_view lineEnd) {
+    const std::string body = toBase64(bytes);
+    const std::uint32_t crc = Crc24(bytes);
+    const char crcBytes[3] = {static_cast<char>(crc >> 16), static_cast<char>(crc >> 8),
+                              static_cast<char>(crc)};
+    std::string out;
+    out.reserve(body.size() + body.size() / 64 * lineEnd.size() + 64);
+    out.append(kBeginLine).append(lineEnd);
+    for (std::size_t i = 0; i < body.size(); i += 64) {
+        out.append(body, i, 64).append(lineEnd);
+    }
+    out.append("=").append(toBase64({crcBytes, 3})).append(lineEnd);
+    out.append(kEndLine).append(lineEnd);
+    return out;
+}
+
+std::optional<std::string> Read(std::string_view text) {
+    // Lines end in LF, CR LF or a lone CR.
+    std::size_t pos = 0;
+    std::size_t lineNumber = 0;
+    auto nextLine = [&](std::string_view& line) {
+        if (pos > text.size()) {
+            return false;
+        }
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') {
+            ++pos;
+        }
+        ++lineNumber;
+        return true;
+    };
+
+    std::string_view line;
+    bool begun = false;
+    while (!begun && nextLine(line)) {
+        begun = content(line) == kBeginLine;
+    }
+    if (!begun) {
+        return std::nullopt;
+    }
+    std::string armored;
+    bool ended = false;
+    while (!ended && nextLine(line)) {
+        const std::string_view c = content(line);
+        if (c == kEndLine) {
+            ended = true;
+            continue;
+        }
+        for (const char ch : c) {
+            if (isBlank(ch)) {
+                continue;  // a re-wrapped line may carry blanks inside
+            }
+            if (!isBase64(ch) && ch != '=') {
+                throw TBlockError("Der Textblock enthält in Zeile " + std::to_string(lineNumber) +
+                                  " ein Zeichen, das es in Base64 nicht gibt.");
+            }
+            armored.push_back(ch);
+        }
+    }
+    if (!ended) {
+        throw TBlockError("Der Textblock ist unvollständig: die Zeile „" + std::string(kEndLine) +
+                          "“ fehlt.");
+    }
+    // The checksum: "=" and four characters at the end, after the body and its padding.
+    if (armored.size() < 5 || armored[armored.size() - 5] != '=' ||
+        armored.find('=', armored.size() - 4) != std::string::npos) {
+        damaged("Prüfsumme fehlt");
+    }
+    const std::string_view body = std::string_view(armored).substr(0, armored.size() - 5);
+    const std::optional<std::string> crc =
+        fromBase64(std::string_view(armored).substr(armored.size() - 4));
+    std::optional<std::string> bytes;
+    if (body.size() % 4 == 0) {
+        bytes = fromBase64(body);  // strict: "=" only as the padding at the end
+    }
+    if (!bytes) {
+        damaged("falsche Auffüllung mit „=“");
+    }
+    if (!crc || crc->size() != 3) {
+        damaged("Prüfsumme unlesbar");
+    }
+    const std::uint32_t expected =
+        (static_cast<std::uint32_t>(static_cast<unsigned char>((*crc)[0])) << 16) |
+        (static_cast<std::uint32_t>(static_cast<unsigned char>((*crc)[1])) << 8) |
+        static_cast<unsigned char>((*crc)[2]);
+    if (Crc24(*bytes) != expected) {
+        damaged("Prüfsumme stimmt nicht");
+    }
+    return bytes;
+}
+
+}  // namespace textblock
