@@ -1,6 +1,7 @@
 #include "ui/Commands.h"
 
 #include "cipher/Cipher.h"
+#include "textblock/TextBlock.h"
 #include "ui/CommandError.h"
 #include "ui/Cp1252.h"
 #include "ui/ElapsedTime.h"
@@ -74,6 +75,13 @@ void produce(TextOperation operation, std::string_view source, std::int32_t n, s
     progress.setPosition(0);
 }
 
+// The cipher bytes that the text of Ausgabe stands for: those of a text block in it, or else the
+// text itself.
+std::string cipherBytesOf(const std::string& text) {
+    std::optional<std::string> block = textblock::Read(text);
+    return block ? std::move(*block) : text;
+}
+
 void reportElapsed(const TCommandControls& c, std::chrono::steady_clock::time_point start) {
     c.Label4.setCaption(ElapsedCaption(c.clock.now() - start, c.timeSettings));
 }
@@ -100,14 +108,16 @@ void Button1Click(const TCommandControls& c) {
 }
 
 void Button2Click(const TCommandControls& c) {
-    const std::string cipherText = c.Ausgabe.text();
+    const std::string shownText = c.Ausgabe.text();
+    const std::string cipherText = cipherBytesOf(shownText);
     const std::string key = c.Schluessel.text();
     const std::int32_t n = textLength(cp1252::decodedLength(cipherText));
     refuseEmptyKey(cipherText, key);
 
     const auto start = c.clock.now();
     resetProgress(c.ProgressBar1, n);
-    const std::string source = c.Ausgabe.text();
+    const std::string again = c.Ausgabe.text();
+    const std::string source = again == shownText ? cipherText : cipherBytesOf(again);
     if (!source.empty()) {
         produce([](auto&&... a) { cipher::DecryptText(a...); }, source, n, key, c.Eingabe,
                 c.ProgressBar1);

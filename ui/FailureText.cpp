@@ -1,5 +1,6 @@
 #include "ui/FailureText.h"
 
+#include "textblock/TextBlock.h"
 #include "ui/CommandError.h"
 
 #include <new>
@@ -13,6 +14,8 @@ std::string FailureText(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const TCommandError& e) {
+        return e.what();
+    } catch (const textblock::TBlockError& e) {
         return e.what();
     } catch (const std::bad_alloc&) {
         return "Zu wenig Arbeitsspeicher";

@@ -1,17 +1,21 @@
 #include "ui/Verbesserung1.h"
 
 #include "tarnwort.xpm"
+#include "textblock/TextBlock.h"
 #include "ui/Commands.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/KeyBoxAccessible.h"
 #include "ui/KeySettings.h"
 #include "ui/LocaleTimeSettings.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QMenu>
 #include <QPixmap>
 
 namespace {
@@ -56,6 +60,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     m_caption = std::make_unique<TLabelCaption>(*ui.Label4);
     m_timeSettings = TimeSettingsOf(QLocale::system());
 
+    // The cipher text as a text block that survives mail and chat.
+    m_copyAsTextBlock = new QAction(QStringLiteral("Als Textblock kopieren"), ui.Ausgabe);
+    m_copyAsTextBlock->setObjectName(QStringLiteral("copyAsTextBlock"));
+    connect(m_copyAsTextBlock, &QAction::triggered, this, &TForm1::copyAusgabeAsTextBlock);
+    ui.Ausgabe->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.Ausgabe, &QWidget::customContextMenuRequested, this, &TForm1::showAusgabeMenu);
+
     ui.Button1->setFocus();
 }
 
@@ -74,6 +85,23 @@ void TForm1::run(void (*command)(const tarnwort::TCommandControls&)) {
         const TBusyCursor busy;
         command(
             {*ui.Eingabe, *ui.Ausgabe, *m_key, *m_progress, *m_caption, m_clock, m_timeSettings});
+    } catch (...) {
+        ShowFailure(this, std::current_exception());
+    }
+}
+
+void TForm1::showAusgabeMenu(const QPoint& at) {
+    std::unique_ptr<QMenu> menu(ui.Ausgabe->createStandardContextMenu(at));
+    menu->addSeparator();
+    menu->addAction(m_copyAsTextBlock);
+    menu->exec(ui.Ausgabe->mapToGlobal(at));
+}
+
+void TForm1::copyAusgabeAsTextBlock() {
+    try {
+        const std::string block = textblock::Write(ui.Ausgabe->text(), "\n");
+        QGuiApplication::clipboard()->setText(
+            QString::fromLatin1(block.data(), qsizetype(block.size())));
     } catch (...) {
         ShowFailure(this, std::current_exception());
     }

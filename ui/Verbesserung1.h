@@ -25,9 +25,12 @@ class TForm1 : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
+    void showAusgabeMenu(const QPoint& at);
+    void copyAusgabeAsTextBlock();
     void run(void (*command)(const tarnwort::TCommandControls&));
 
     Ui::TForm1 ui;
+    QAction* m_copyAsTextBlock;
     std::unique_ptr<TComboField> m_key;
     std::unique_ptr<TProgressAdapter> m_progress;
     std::unique_ptr<TLabelCaption> m_caption;

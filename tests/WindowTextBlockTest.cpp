@@ -1,0 +1,91 @@
+// Text blocks in the real window: decrypting a pasted block, refusing a damaged one, and the
+// context menu's "Als Textblock kopieren".
+#include "WindowTestSupport.h"
+#include "cipher/Cipher.h"
+#include "textblock/TextBlock.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+
+using windowtest::catchErrorBox;
+using windowtest::control;
+
+namespace {
+
+const std::string kPlain = "Gr\xFC\xDFe aus K\xF6ln\r\nZweite Zeile\r\n";
+const std::string kKey = "Wiesen";
+
+// A block as a mail client quotes and re-wraps it.
+QString quotedAndRewrapped(const std::string& block) {
+    std::string body;
+    for (char c : block.substr(textblock::kBeginLine.size() + 1)) {
+        if (c != '\n') {
+            body += c;
+        }
+    }
+    body.resize(body.size() - textblock::kEndLine.size());
+    std::string mail = "Am Montag schrieb Anna:\n> " + std::string(textblock::kBeginLine) + "\n";
+    for (std::size_t i = 0; i < body.size(); i += 20) {
+        mail += "> " + body.substr(i, 20) + "  \n";
+    }
+    mail += "> " + std::string(textblock::kEndLine) + "\n> \n> Gruß\n";
+    return QString::fromUtf8(mail.data(), qsizetype(mail.size()));
+}
+
+}  // namespace
+
+class WindowTextBlockTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void pastedBlockDecrypts() {
+        TForm1 form;
+        auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
+        control<QComboBox>(form, "Schluessel")->setEditText(QString::fromStdString(kKey));
+        QGuiApplication::clipboard()->setText(
+            quotedAndRewrapped(textblock::Write(cipher::Encrypt(kPlain, kKey))));
+        ausgabe->selectAll();
+        ausgabe->paste();
+        const auto seen = catchErrorBox([&] { form.Button2Click(); });
+        QCOMPARE(seen.text, QString());
+        QCOMPARE(control<TAnsiMemo>(form, "Eingabe")->text(), kPlain);
+    }
+
+    void damagedBlockShowsTheErrorAndChangesNothing() {
+        TForm1 form;
+        form.show();
+        auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
+        auto* eingabe = control<TAnsiMemo>(form, "Eingabe");
+        std::string block = textblock::Write(cipher::Encrypt(kPlain, kKey));
+        block[30] = block[30] == 'A' ? 'B' : 'A';
+        ausgabe->setText(block);
+        const std::string before = eingabe->text();
+        const auto seen = catchErrorBox([&] { form.Button2Click(); });
+        QCOMPARE(seen.text,
+                 QStringLiteral("Der Textblock ist beschädigt (Prüfsumme stimmt nicht)."));
+        QCOMPARE(eingabe->text(), before);
+        QCOMPARE(ausgabe->text(), block);
+        QCOMPARE(control<QLabel>(form, "Label4")->text(), QString());
+    }
+
+    void menuEntryCopiesABlockThatDecryptsBack() {
+        TForm1 form;
+        control<QComboBox>(form, "Schluessel")->setEditText(QString::fromStdString(kKey));
+        control<TAnsiMemo>(form, "Eingabe")->setText(kPlain);
+        form.Button1Click();
+        auto* action = form.findChild<QAction*>("copyAsTextBlock");
+        QVERIFY(action != nullptr);
+        QCOMPARE(action->text(), QStringLiteral("Als Textblock kopieren"));
+        action->trigger();
+        const QByteArray copied = QGuiApplication::clipboard()->text().toLatin1();
+        QVERIFY(copied.startsWith("-----BEGIN TARNWORT-----\n"));
+        const auto bytes = textblock::Read({copied.data(), std::size_t(copied.size())});
+        QVERIFY(bytes.has_value());
+        QCOMPARE(cipher::Decrypt(*bytes, kKey), kPlain);
+    }
+};
+
+QTEST_MAIN(WindowTextBlockTest)
+#include "WindowTextBlockTest.moc"
