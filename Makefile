@@ -35,6 +35,7 @@ bench: deps
 	for b in $(RELEASE)/bench/tarnwort_bench_*; do \
 	    $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; \
 	done
+	bench/cli-memory.sh $(RELEASE)/cli/tarnwort-cli 10 64
 
 run: build
 	$(BUILD)/ui/tarnwort

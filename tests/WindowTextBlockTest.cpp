@@ -14,7 +14,9 @@ using windowtest::control;
 
 namespace {
 
-const std::string kPlain = "Gr\xFC\xDFe aus K\xF6ln\r\nZweite Zeile\r\n";
+const std::string kPlain =
+    "Gr\xFC\xDF"
+    "e aus K\xF6ln\r\nZweite Zeile\r\n";
 const std::string kKey = "Wiesen";
 
 // A block as a mail client quotes and re-wraps it.

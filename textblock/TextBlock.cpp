@@ -139,6 +139,7 @@ std::optional<std::string> Read(std::string_view text) {
         return std::nullopt;
     }
     std::string armored;
+    armored.reserve(text.size() - pos);
     bool ended = false;
     while (!ended && nextLine(line)) {
         const std::string_view c = content(line);

@@ -5,39 +5,13 @@
 #include "ui/CommandError.h"
 #include "ui/Cp1252.h"
 #include "ui/ElapsedTime.h"
-#include "ui/ShownText.h"
+#include "ui/Refusals.h"
 
-#include <limits>
 #include <string>
 
 namespace tarnwort {
 
 namespace {
-
-std::int32_t textLength(std::size_t codeUnits) {
-    if (codeUnits > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw TCommandError("Der Text ist zu lang: höchstens 2147483647 Zeichen sind möglich.");
-    }
-    return static_cast<std::int32_t>(codeUnits);
-}
-
-void refuseEmptyKey(std::string_view source, std::string_view key) {
-    if (!source.empty() && key.empty()) {
-        throw TCommandError("Bitte einen Schlüssel eingeben.");
-    }
-}
-
-// A cipher text that would not decrypt to the plain text is never produced.
-void refuseLossyByte(std::string_view plain, std::int32_t n, std::string_view key) {
-    if (const auto at = cipher::FirstLossyPosition(plain, n, key)) {
-        const auto place = shown::placeOfByte(plain, *at);
-        throw TCommandError("Das Zeichen „" +
-                            shown::charOfByte(static_cast<std::uint8_t>(plain[*at])) +
-                            "“ in Zeile " + std::to_string(place.line) + ", Spalte " +
-                            std::to_string(place.column) +
-                            " lässt sich mit diesem Schlüssel nicht verlustfrei verschlüsseln.");
-    }
-}
 
 void resetProgress(IProgressBar& progress, std::int32_t n) {
     progress.setMin(0);
@@ -92,10 +66,10 @@ void Button1Click(const TCommandControls& c) {
     const auto start = c.clock.now();
     const std::string typed = c.Eingabe.text();
     const std::string key = c.Schluessel.text();
-    const std::int32_t n = textLength(cp1252::decodedLength(typed));
+    const std::int32_t n = TextLength(cp1252::decodedLength(typed));
     const std::string reencoded = cp1252::reencode(typed);
-    refuseEmptyKey(reencoded, key);
-    refuseLossyByte(reencoded, n, key);
+    RefuseEmptyKey(reencoded, key);
+    RefuseLossyByte(reencoded, n, key);
 
     c.Eingabe.setText(reencoded);
     const std::string source = c.Eingabe.text();
@@ -111,8 +85,8 @@ void Button2Click(const TCommandControls& c) {
     const std::string shownText = c.Ausgabe.text();
     const std::string cipherText = cipherBytesOf(shownText);
     const std::string key = c.Schluessel.text();
-    const std::int32_t n = textLength(cp1252::decodedLength(cipherText));
-    refuseEmptyKey(cipherText, key);
+    const std::int32_t n = TextLength(cp1252::decodedLength(cipherText));
+    RefuseEmptyKey(cipherText, key);
 
     const auto start = c.clock.now();
     resetProgress(c.ProgressBar1, n);

@@ -28,6 +28,19 @@ char16_t showByte(std::uint8_t b) {
     return kShownTable[b];
 }
 
+// Hands each shown character of the bytes to emit, in order.
+template <class Emit>
+void forEachShown(std::string_view bytes, Emit emit) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            emit(u'\n');
+            ++i;
+        } else {
+            emit(showByte(static_cast<std::uint8_t>(bytes[i])));
+        }
+    }
+}
+
 bool isLineBreak(char16_t c) {
     return c == u'\n' || c == 0x2028 || c == 0x2029;
 }
@@ -60,14 +73,14 @@ bool isLineBreak(char16_t c) {
 std::u16string fromBytes(std::string_view bytes) {
     std::u16string shown;
     shown.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            shown.push_back(u'\n');
-            ++i;
-        } else {
-            shown.push_back(showByte(static_cast<std::uint8_t>(bytes[i])));
-        }
-    }
+    forEachShown(bytes, [&shown](char16_t c) { shown.push_back(c); });
+    return shown;
+}
+
+std::string fromBytesUtf8(std::string_view bytes) {
+    std::string shown;
+    shown.reserve(bytes.size() + bytes.size() / 4);
+    forEachShown(bytes, [&shown](char16_t c) { utf8::append(shown, c); });
     return shown;
 }
 

@@ -15,6 +15,8 @@
 namespace tarnwort::shown {
 
 std::u16string fromBytes(std::string_view bytes);
+// The same shown text in UTF-8.
+std::string fromBytesUtf8(std::string_view bytes);
 // Throws TCommandError naming the first character that has no byte, with its line and column.
 std::string toBytes(std::u16string_view shown);
 

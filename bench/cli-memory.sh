@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Time and peak memory of tarnwort-cli on big texts (UTF-8 text mode, text blocks), measured
+# with /usr/bin/time -v. Usage: cli-memory.sh PATH/TO/tarnwort-cli [MiB ...]
+set -euo pipefail
+cli=$1
+shift
+sizes=("${@:-10 64}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'Sonnenblumenfeld7\n' >"$work/key"
+
+for mib in ${sizes[*]}; do
+  # Lines of German text with umlauts, about mib MiB of UTF-8.
+  python3 - "$work/plain" "$mib" <<'PY'
+import sys
+line = "Grüße aus Köln, Ärger über Öl – %d\n"
+with open(sys.argv[1], "w", encoding="utf-8") as f:
+    size, i = 0, 0
+    target = int(sys.argv[2]) << 20
+    while size < target:
+        s = line % i
+        f.write(s)
+        size += len(s.encode("utf-8"))
+        i += 1
+PY
+  for step in "encrypt --in $work/plain --out $work/block" "decrypt --in $work/block --out $work/back"; do
+    # shellcheck disable=SC2086
+    /usr/bin/time -v "$cli" $step --key-file "$work/key" 2>"$work/time"
+    rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
+    elapsed=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time")
+    plain=$(stat -c %s "$work/plain")
+    awk -v mib="$mib" -v step="${step%% *}" -v wall="$elapsed" -v rss="$rss" -v plain="$plain" \
+      'BEGIN { printf "%3d MiB %-8s wall %s  peak RSS %d KiB (%.2f x the plain text)\n",
+               mib, step, wall, rss, rss * 1024 / plain }'
+
+  done
+  cmp -s "$work/plain" "$work/back" || { echo "round trip differs" >&2; exit 1; }
+done

@@ -1,0 +1,80 @@
+#include "cli/CliOptions.h"
+
+#include <string_view>
+
+namespace tarnwort::cli {
+
+const char* const kHelpText =
+    "Aufruf: tarnwort-cli encrypt|decrypt [OPTIONEN]\n"
+    "\n"
+    "Verschlüsselt oder entschlüsselt einen Text mit einem Schlüssel, wie Tarnwort.\n"
+    "\n"
+    "  encrypt            liest den Klartext und schreibt den Geheimtext als Textblock\n"
+    "  decrypt            liest einen Textblock (irgendwo in der Eingabe) und schreibt den\n"
+    "                     Klartext\n"
+    "\n"
+    "Optionen:\n"
+    "  --in DATEI         liest aus DATEI statt von der Standardeingabe\n"
+    "  --out DATEI        schreibt nach DATEI statt auf die Standardausgabe; bei einem Fehler\n"
+    "                     bleibt DATEI unverändert\n"
+    "  --key-file DATEI   der Schlüssel steht in DATEI (ohne das Zeilenende am Schluss);\n"
+    "                     ohne diese Option wird er am Terminal ohne Echo abgefragt\n"
+    "  --binary           Klartext als Bytes, wie er ist (sonst UTF-8-Text mit LF)\n"
+    "  --raw              Geheimtext als rohe Bytes statt als Textblock\n"
+    "  --shown            Geheimtext, wie das Fenster ihn zeigt und kopiert (UTF-8)\n"
+    "  --help             zeigt diese Hilfe\n"
+    "\n"
+    "Der Schlüssel wird nie auf der Befehlszeile angegeben, da andere Benutzer die Argumente\n"
+    "eines Prozesses lesen können.\n"
+    "\n"
+    "Exit-Status: 0 Erfolg, 1 abgelehnter oder fehlgeschlagener Lauf, 2 falscher Aufruf.\n";
+
+TCliOptions ParseCliOptions(int argc, const char* const* argv) {
+    TCliOptions options;
+    bool haveCommand = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const auto value = [&](const char* name) {
+            if (i + 1 >= argc) {
+                throw TUsageError(std::string("Die Option ") + name + " braucht einen Dateinamen.");
+            }
+            return std::string(argv[++i]);
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--in") {
+            options.in = value("--in");
+        } else if (arg == "--out") {
+            options.out = value("--out");
+        } else if (arg == "--key-file") {
+            options.keyFile = value("--key-file");
+        } else if (arg == "--binary") {
+            options.binary = true;
+        } else if (arg == "--raw") {
+            options.raw = true;
+        } else if (arg == "--shown") {
+            options.shown = true;
+        } else if ((arg == "encrypt" || arg == "decrypt") && !haveCommand) {
+            options.encrypt = arg == "encrypt";
+            haveCommand = true;
+        } else if (arg.starts_with("--key") || arg.starts_with("-k")) {
+            throw TUsageError(
+                "Den Schlüssel nie auf der Befehlszeile angeben: --key-file DATEI "
+                "oder die Abfrage am Terminal verwenden.");
+        } else {
+            throw TUsageError("Unbekanntes Argument „" + std::string(arg) + "“.");
+        }
+    }
+    if (options.help) {
+        return options;
+    }
+    if (!haveCommand) {
+        throw TUsageError("Bitte „encrypt“ oder „decrypt“ angeben.");
+    }
+    if (options.raw && options.shown) {
+        throw TUsageError("--raw und --shown schließen einander aus.");
+    }
+    return options;
+}
+
+}  // namespace tarnwort::cli

@@ -1,0 +1,31 @@
+// The command line of tarnwort-cli.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace tarnwort::cli {
+
+// A command line that cannot be run; exit status 2.
+class TUsageError : public std::runtime_error {
+  public:
+    explicit TUsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+struct TCliOptions {
+    bool encrypt = true;
+    bool help = false;
+    std::optional<std::string> in;
+    std::optional<std::string> out;
+    std::optional<std::string> keyFile;
+    bool binary = false;  // plain text as bytes, not UTF-8 text
+    bool raw = false;     // the cipher text as raw bytes, not a text block
+    bool shown = false;   // the cipher text as the window shows it (UTF-8), not a text block
+};
+
+TCliOptions ParseCliOptions(int argc, const char* const* argv);
+
+extern const char* const kHelpText;
+
+}  // namespace tarnwort::cli

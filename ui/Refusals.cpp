@@ -1,0 +1,36 @@
+#include "ui/Refusals.h"
+
+#include "cipher/Cipher.h"
+#include "ui/CommandError.h"
+#include "ui/ShownText.h"
+
+#include <limits>
+#include <string>
+
+namespace tarnwort {
+
+std::int32_t TextLength(std::size_t codeUnits) {
+    if (codeUnits > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw TCommandError("Der Text ist zu lang: höchstens 2147483647 Zeichen sind möglich.");
+    }
+    return static_cast<std::int32_t>(codeUnits);
+}
+
+void RefuseEmptyKey(std::string_view source, std::string_view key) {
+    if (!source.empty() && key.empty()) {
+        throw TCommandError("Bitte einen Schlüssel eingeben.");
+    }
+}
+
+void RefuseLossyByte(std::string_view plain, std::int32_t n, std::string_view key) {
+    if (const auto at = cipher::FirstLossyPosition(plain, n, key)) {
+        const auto place = shown::placeOfByte(plain, *at);
+        throw TCommandError("Das Zeichen „" +
+                            shown::charOfByte(static_cast<std::uint8_t>(plain[*at])) +
+                            "“ in Zeile " + std::to_string(place.line) + ", Spalte " +
+                            std::to_string(place.column) +
+                            " lässt sich mit diesem Schlüssel nicht verlustfrei verschlüsseln.");
+    }
+}
+
+}  // namespace tarnwort
