@@ -22,8 +22,8 @@ test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
-	cmake -S . -B $(SAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-	    -DTARNWORT_SANITIZE=ON -DTARNWORT_FUZZ=ON -DTARNWORT_BENCH=OFF
+	cmake -S . -B $(SAN) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	    -DTARNWORT_SANITIZE=ON -DTARNWORT_FUZZ=ON -DTARNWORT_BENCH=OFF -DFUZZ_SECONDS=20
 	cmake --build $(SAN) -j $(JOBS)
 	cd $(SAN) && ctest --output-on-failure -j $(JOBS)
 
@@ -42,6 +42,14 @@ run: build
 
 install: build
 	cmake --install $(BUILD)
+
+# Each fuzz target for FUZZ_SECONDS (default 600), in the sanitized build.
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	cmake -S . -B $(SAN) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	    -DTARNWORT_SANITIZE=ON -DTARNWORT_FUZZ=ON -DTARNWORT_BENCH=OFF -DFUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build $(SAN) -j $(JOBS)
+	cd $(SAN) && ctest --output-on-failure -j $(JOBS) -R '^fuzz_'
 
 clean:
 	rm -rf $(BUILD) $(SAN) $(RELEASE)

@@ -128,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusalRow{"NoEndLine", "-----BEGIN TARNWORT-----\nSGFsbG8=\n=yFcE\n",
                    "Der Textblock ist unvollständig: die Zeile „-----END TARNWORT-----“ fehlt."},
+        // Found by fuzzing: the BEGIN line at the very end of the text.
+        RefusalRow{"BeginLineAtTheEnd", "-----BEGIN TARNWORT-----",
+                   "Der Textblock ist unvollständig: die Zeile „-----END TARNWORT-----“ fehlt."},
         RefusalRow{"CharacterOutsideBase64",
                    "-----BEGIN TARNWORT-----\nSGFs*bG8=\n=yFcE\n-----END TARNWORT-----\n",
                    "Der Textblock enthält in Zeile 2 ein Zeichen, das es in Base64 nicht gibt."},

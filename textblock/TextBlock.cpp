@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -139,7 +140,7 @@ std::optional<std::string> Read(std::string_view text) {
         return std::nullopt;
     }
     std::string armored;
-    armored.reserve(text.size() - pos);
+    armored.reserve(text.size() - std::min(pos, text.size()));
     bool ended = false;
     while (!ended && nextLine(line)) {
         const std::string_view c = content(line);
