@@ -17,9 +17,12 @@ namespace tarnwort::fakes {
 struct TLog {
     bool enabled = true;
     std::vector<std::string> entries;
-    void add(std::string entry) {
+    // The entry is made only when the log is on, so that a run with the log off allocates
+    // nothing of the log's.
+    template <class MakeEntry>
+    void add(MakeEntry&& make) {
         if (enabled) {
-            entries.push_back(std::move(entry));
+            entries.push_back(make());
         }
     }
 };
@@ -33,7 +36,7 @@ class TFakeField final : public ITextField {
     TFakeField(std::string name, std::string text, TLog& log)
         : m_name(std::move(name)), m_text(std::move(text)), m_log(log) {}
     std::string text() const override {
-        m_log.add(m_name + ".get");
+        m_log.add([&] { return m_name + ".get"; });
         return m_text;
     }
     void setText(std::string_view text) override {
@@ -44,7 +47,7 @@ class TFakeField final : public ITextField {
             throw std::bad_alloc();
         }
         m_text = text;
-        m_log.add(m_name + "=" + shortText(text));
+        m_log.add([&] { return m_name + "=" + shortText(text); });
     }
     const std::string& value() const { return m_text; }
     bool failOnSet = false;
@@ -63,11 +66,11 @@ class TFakeProgress final : public IProgressBar {
     std::int32_t position() const override { return m_position; }
     void setMin(std::int32_t v) override {
         m_min = v;
-        m_log.add("Min=" + std::to_string(v));
+        m_log.add([&] { return "Min=" + std::to_string(v); });
     }
     void setMax(std::int32_t v) override {
         m_max = v;
-        m_log.add("Max=" + std::to_string(v));
+        m_log.add([&] { return "Max=" + std::to_string(v); });
     }
     void setPosition(std::int32_t v) override {
         if (failAtPosition == v) [[unlikely]] {
@@ -84,7 +87,7 @@ class TFakeProgress final : public IProgressBar {
 
   private:
     [[gnu::noinline]] void logPosition(std::int32_t v) {
-        m_log.add("Position=" + std::to_string(v));
+        m_log.add([&] { return "Position=" + std::to_string(v); });
     }
     std::int32_t m_min = 0;
     std::int32_t m_max = 100;
@@ -100,7 +103,7 @@ class TFakeCaption final : public ICaption {
             return;
         }
         caption = utf8;
-        m_log.add("Label4=" + caption);
+        m_log.add([&] { return "Label4=" + caption; });
     }
     std::string caption;
 
@@ -113,7 +116,7 @@ class TFakeClock final : public IClock {
   public:
     explicit TFakeClock(TLog& log) : m_log(log) {}
     std::chrono::steady_clock::time_point now() override {
-        m_log.add("clock");
+        m_log.add([] { return std::string("clock"); });
         const auto t = m_time;
         m_time += step;
         return t;
