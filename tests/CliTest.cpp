@@ -217,6 +217,62 @@ TEST_F(Cli, OutIsUntouchedOnFailure) {
     EXPECT_EQ(files, 6u);  // key, stdin, stdout, stderr, out, damaged: no temporary left behind
 }
 
+TEST_F(Cli, SixtyFourMebibytes) {
+    std::string plain(64 << 20, '\0');
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        plain[i] = static_cast<char>(1 + (i * 7919) % 254);
+    }
+    write("plain", plain);
+    ASSERT_EQ(
+        withKey({"encrypt", "--binary", "--in", path("plain"), "--out", path("block")}).status, 0);
+    ASSERT_EQ(withKey({"decrypt", "--binary", "--in", path("block"), "--out", path("back")}).status,
+              0);
+    EXPECT_TRUE(read("back") == plain);
+}
+
+// Nothing that the window's commands or the command-line tool print holds the key.
+TEST_F(Cli, NothingPrintsTheKey) {
+    const std::string key = "Erkennbar-Geheim-4711";
+    write("key", key + "\n");
+    const std::vector<std::vector<std::string>> runs = {
+        {"encrypt"}, {"encrypt", "--raw"}, {"decrypt"}, {"decrypt", "--shown"}, {"--gibtsnicht"}};
+    for (const auto& args : runs) {
+        for (const std::string input : {"Klartext\n", "abŁ", ""}) {
+            const TResult r = withKey(args, input);
+            EXPECT_EQ(r.out.find(key), std::string::npos);
+            EXPECT_EQ(r.err.find(key), std::string::npos);
+        }
+    }
+
+    // The window, with everything it prints to its standard streams caught in a file.
+    std::fflush(nullptr);
+    const int savedOut = dup(1);
+    const int savedErr = dup(2);
+    const int capture = ::open(path("window-output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(capture, 1);
+    dup2(capture, 2);
+    {
+        TForm1 form;
+        form.show();
+        windowtest::control<QComboBox>(form, "Schluessel")
+            ->setEditText(QString::fromStdString(key));
+        auto* eingabe = windowtest::control<TAnsiMemo>(form, "Eingabe");
+        form.Button1Click();
+        form.Button2Click();
+        eingabe->setPlainText(QStringLiteral("abŁ"));
+        windowtest::catchErrorBox([&] { form.Button1Click(); });
+    }
+    std::fflush(nullptr);
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    ::close(capture);
+    EXPECT_EQ(read("window-output").find(key), std::string::npos);
+    // And the settings file is never written.
+    if (const char* configHome = std::getenv("XDG_CONFIG_HOME")) {
+        EXPECT_FALSE(fs::exists(fs::path(configHome) / "Tarnwort"));
+    }
+}
+
 TEST_F(Cli, HelpIsGerman) {
     const TResult r = run({"--help"});
     EXPECT_EQ(r.status, 0);

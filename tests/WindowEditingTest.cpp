@@ -107,6 +107,33 @@ class WindowEditingTest : public QObject {
         QCOMPARE(documentBytes(*control<TAnsiMemo>(second, "Eingabe")), plain);
     }
 
+    void hostileTextsThroughWidgetAndClipboard_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray controls;
+        for (char b = 1; b < 0x20; ++b) {
+            controls += b;
+        }
+        QTest::newRow("only control characters") << controls.repeated(500);
+        QTest::newRow("only 0xA0") << QByteArray(20000, '\xA0');
+        QTest::newRow("only CR") << QByteArray(20000, '\r');
+        QTest::newRow("only LF") << QByteArray(20000, '\n');
+        QTest::newRow("only CR LF") << QByteArray("\r\n").repeated(10000);
+        QTest::newRow("only byte 0") << QByteArray(20000, '\0');
+    }
+
+    void hostileTextsThroughWidgetAndClipboard() {
+        QFETCH(QByteArray, bytes);
+        const std::string text(bytes.constData(), std::size_t(bytes.size()));
+        TAnsiMemo from;
+        from.setText(text);
+        QVERIFY(documentBytes(from) == text);
+        from.selectAll();
+        from.copy();
+        TAnsiMemo to;
+        to.paste();
+        QVERIFY(documentBytes(to) == text);
+    }
+
     void dragAndDropKeepsEveryByte() {
         TDragMemo from;
         from.setText(everyByte());
