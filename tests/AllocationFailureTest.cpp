@@ -1,10 +1,12 @@
 // Failing memory: every allocation of a command run fails in turn, and each run ends in
 // "Zu wenig Arbeitsspeicher" with the source kept; in the real window a field's set fails and
-// the window goes on working. The global operator new is replaced in this binary only.
+// the window goes on working. The global operator new is replaced in this binary only, which
+// also runs under the application object itself.
 #include "FakeControls.h"
 #include "WindowTestSupport.h"
 #include "cipher/Cipher.h"
 #include "textblock/TextBlock.h"
+#include "ui/Application.h"
 #include "ui/Commands.h"
 #include "ui/FailureText.h"
 
@@ -145,10 +147,39 @@ TEST(AllocationFailure, TheWindowShowsItAndGoesOn) {
     EXPECT_EQ(ausgabe->text(), cipher::Encrypt("weiter", "Wolke"));
 }
 
+// A failure that escapes an event reaches the application object's error display.
+class TThrowsOnEvent : public QObject {
+  public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) {
+            throw std::bad_alloc();
+        }
+        return QObject::event(e);
+    }
+};
+
+TEST(ApplicationObject, ShowsWhatEscapesAnEvent) {
+    TThrowsOnEvent target;
+    const auto seen = windowtest::catchErrorBox([&] {
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&target, &event);
+    });
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, QStringLiteral("Zu wenig Arbeitsspeicher."));
+    EXPECT_EQ(seen.title, QStringLiteral("Tarnwort"));
+}
+
+TEST(ApplicationObject, NameAndGermanQtTexts) {
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Tarnwort"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Tarnwort"));
+    EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Undo"),
+              QStringLiteral("&Rückgängig"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,7 +2,18 @@
 
 #include "ui/ErrorDisplay.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+#include <QLibraryInfo>
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The application name gives WM_CLASS "Tarnwort". No display name: X11 window titles would
+    // carry it.
+    setApplicationName(QStringLiteral("Tarnwort"));
+    // Message-box buttons and the fields' context menus in German.
+    if (m_qtTexts.load(QStringLiteral("qtbase_de"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(&m_qtTexts);
+    }
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -1,8 +1,10 @@
-// The application object: its error display catches every failure that escapes an event.
+// The application object: the name "Tarnwort", Qt's own texts in German, and the error display
+// for every failure that escapes an event.
 #pragma once
 
 #include <QApplication>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 class TApplication : public QApplication {
@@ -14,5 +16,6 @@ class TApplication : public QApplication {
     void setMainForm(QWidget* form) { m_mainForm = form; }
 
   private:
+    QTranslator m_qtTexts;
     QPointer<QWidget> m_mainForm;
 };
