@@ -198,6 +198,17 @@ class MainWindowTest : public QObject {
         QCOMPARE(memo->text(), std::string("ab\r\nc"));
     }
 
+    void memosWrapLongLines() {
+        TForm1 form;
+        for (const char* name : {"Eingabe", "Ausgabe"}) {
+            auto* memo = control<TAnsiMemo>(form, name);
+            QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+            QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        }
+        QCOMPARE(control<TAnsiMemo>(form, "Ausgabe")->wordWrapMode(), QTextOption::WrapAnywhere);
+    }
+
     void label5DoesNothing() {
         TForm1 form;
         auto* label = control<QLabel>(form, "Label5");
