@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         MangledRow{"CrLf", mangle(kBlock, [](std::string l) { return l + "\r\n"; })},
         MangledRow{"BlanksAtBothEnds",
                    mangle(kBlock, [](std::string l) { return "  \t" + l + " \n"; })},
+        MangledRow{"BeginInsideALineBefore", "Siehe -----BEGIN TARNWORT----- unten:\n" + kBlock},
         MangledRow{"MailAround", "Hallo Anna,\nhier der Text:\n\n" + kBlock + "\nGruß\nBen\n"},
         MangledRow{"Quoted", mangle(kBlock, [](std::string l) { return "> " + l + "\n"; })},
         MangledRow{"QuotedTwice", mangle(kBlock, [](std::string l) { return ">> " + l + "\n"; })},
@@ -134,6 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalRow{"CharacterOutsideBase64",
                    "-----BEGIN TARNWORT-----\nSGFs*bG8=\n=yFcE\n-----END TARNWORT-----\n",
                    "Der Textblock enthält in Zeile 2 ein Zeichen, das es in Base64 nicht gibt."},
+        RefusalRow{"CharacterOutsideBase64AfterMail",
+                   "Hallo\r\n\r\n-----BEGIN TARNWORT-----\r\nSGFs\xA0bG8=\r\n=yFcE\r\n"
+                   "-----END TARNWORT-----\r\n",
+                   "Der Textblock enthält in Zeile 4 ein Zeichen, das es in Base64 nicht gibt."},
         RefusalRow{"WrongPadding",
                    "-----BEGIN TARNWORT-----\nSGFsbG8\n=yFcE\n-----END TARNWORT-----\n",
                    "Der Textblock ist beschädigt (falsche Auffüllung mit „=“)."},

@@ -79,6 +79,18 @@ std::string_view content(std::string_view line) {
     return line.substr(i, end - i);
 }
 
+// Line ends (LF, CR LF or a lone CR) in a piece of text.
+std::size_t lineEndsIn(std::string_view piece) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        if (piece[i] == '\n' ||
+            (piece[i] == '\r' && (i + 1 == piece.size() || piece[i + 1] != '\n'))) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 [[noreturn]] void damaged(const std::string& why) {
     throw TBlockError("Der Textblock ist beschädigt (" + why + ").");
 }
@@ -111,9 +123,30 @@ std::string Write(std::string_view bytes, std::string_view lineEnd) {
 }
 
 std::optional<std::string> Read(std::string_view text) {
-    // Lines end in LF, CR LF or a lone CR.
+    // The BEGIN line: the first line that holds nothing else (but quoting and blanks). The
+    // library's search skips texts without one quickly, large cipher texts among them.
     std::size_t pos = 0;
-    std::size_t lineNumber = 0;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = text.find(kBeginLine, from);
+        if (at == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::size_t lineStart = text.find_last_of("\r\n", at) + 1;  // npos + 1 is 0
+        std::size_t lineEnd = text.find_first_of("\r\n", at);
+        lineEnd = lineEnd == std::string_view::npos ? text.size() : lineEnd;
+        if (content(text.substr(lineStart, lineEnd - lineStart)) == kBeginLine) {
+            pos = lineEnd;
+            break;
+        }
+        from = at + 1;
+    }
+    // Past the BEGIN line's end; lines end in LF, CR LF or a lone CR.
+    if (pos < text.size()) {
+        pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
+    } else {
+        pos = text.size() + 1;
+    }
+    std::size_t lineNumber = lineEndsIn(text.substr(0, std::min(pos, text.size())));
     auto nextLine = [&](std::string_view& line) {
         if (pos > text.size()) {
             return false;
@@ -130,15 +163,7 @@ std::optional<std::string> Read(std::string_view text) {
         ++lineNumber;
         return true;
     };
-
     std::string_view line;
-    bool begun = false;
-    while (!begun && nextLine(line)) {
-        begun = content(line) == kBeginLine;
-    }
-    if (!begun) {
-        return std::nullopt;
-    }
     std::string armored;
     armored.reserve(text.size() - std::min(pos, text.size()));
     bool ended = false;
