@@ -83,17 +83,19 @@ void Button1Click(const TCommandControls& c) {
 
 void Button2Click(const TCommandControls& c) {
     const std::string shownText = c.Ausgabe.text();
-    const std::string cipherText = cipherBytesOf(shownText);
+    std::string cipherText = cipherBytesOf(shownText);
     const std::string key = c.Schluessel.text();
     const std::int32_t n = TextLength(cp1252::decodedLength(cipherText));
     RefuseEmptyKey(cipherText, key);
 
     const auto start = c.clock.now();
     resetProgress(c.ProgressBar1, n);
-    const std::string again = c.Ausgabe.text();
-    const std::string source = again == shownText ? cipherText : cipherBytesOf(again);
-    if (!source.empty()) {
-        produce([](auto&&... a) { cipher::DecryptText(a...); }, source, n, key, c.Eingabe,
+    // Read again, as the steps say; nothing can have changed the field in between.
+    if (const std::string again = c.Ausgabe.text(); again != shownText) {
+        cipherText = cipherBytesOf(again);
+    }
+    if (!cipherText.empty()) {
+        produce([](auto&&... a) { cipher::DecryptText(a...); }, cipherText, n, key, c.Eingabe,
                 c.ProgressBar1);
     }
     reportElapsed(c, start);
