@@ -23,6 +23,18 @@ TEST_P(Caption, IsTheLongTimeFormat) {
 }
 
 const TTimeSettings kGerman{};
+
+TTimeSettings withSeparator(std::string separator) {
+    TTimeSettings s;
+    s.separator = std::move(separator);
+    return s;
+}
+
+TTimeSettings withoutLeadingZero() {
+    TTimeSettings s;
+    s.leadingZero = false;
+    return s;
+}
 const TTimeSettings kUsMarkAfter{false, ":", true, "AM", "PM", false};
 const TTimeSettings kMarkBefore{true, ":", true, "午前", "午後", true};
 
@@ -33,12 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"SubSecond", 999ms, kGerman, "Benötigte Zeit 00:00:00"},
         Row{"RoundedToMillisecond", 2999600us, kGerman, "Benötigte Zeit 00:00:03"},
         Row{"HoursMinutes", 3h + 25min + 7s, kGerman, "Benötigte Zeit 03:25:07"},
-        Row{"NoLeadingZero", 3h + 25min + 7s, {false, ":"}, "Benötigte Zeit 3:25:07"},
+        Row{"NoLeadingZero", 3h + 25min + 7s, withoutLeadingZero(), "Benötigte Zeit 3:25:07"},
         Row{"TwelveHourZeroIs12", 5s, kUsMarkAfter, "Benötigte Zeit 12:00:05 AM"},
         Row{"TwelveHourAfternoon", 13h + 1min, kUsMarkAfter, "Benötigte Zeit 1:01:00 PM"},
         Row{"MarkBefore", 14h, kMarkBefore, "Benötigte Zeit 午後 02:00:00"},
-        Row{"SingleCharacterSeparator", 61s, {true, "."}, "Benötigte Zeit 00.01.01"},
-        Row{"TwoCharacterSeparatorFallsBack", 61s, {true, ".."}, "Benötigte Zeit 00:01:01"},
+        Row{"SingleCharacterSeparator", 61s, withSeparator("."), "Benötigte Zeit 00.01.01"},
+        Row{"TwoCharacterSeparatorFallsBack", 61s, withSeparator(".."), "Benötigte Zeit 00:01:01"},
         Row{"PastADayWraps", 25h + 2s, kGerman, "Benötigte Zeit 01:00:02"}),
     [](const auto& info) { return std::string(info.param.name); });
 

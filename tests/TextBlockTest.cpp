@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "-----BEGIN TARNWORT-----\nSGFs*bG8=\n=yFcE\n-----END TARNWORT-----\n",
                    "Der Textblock enthält in Zeile 2 ein Zeichen, das es in Base64 nicht gibt."},
         RefusalRow{"CharacterOutsideBase64AfterMail",
-                   "Hallo\r\n\r\n-----BEGIN TARNWORT-----\r\nSGFs\xA0bG8=\r\n=yFcE\r\n"
+                   "Hallo\r\n\r\n-----BEGIN TARNWORT-----\r\nSGFs\xA0"
+                   "bG8=\r\n=yFcE\r\n"
                    "-----END TARNWORT-----\r\n",
                    "Der Textblock enthält in Zeile 4 ein Zeichen, das es in Base64 nicht gibt."},
         RefusalRow{"WrongPadding",
