@@ -1,27 +1,19 @@
 // Throughput of both directions against memcpy of the same buffers.
 #include "cipher/Cipher.h"
 
+#include "BenchText.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 
 namespace {
 
 constexpr std::string_view kKey = "Sonnenblumenfeld7";  // 17 bytes
 
-std::string randomText(std::size_t size) {
-    std::mt19937 rng(42);
-    std::string s(size, '\0');
-    for (char& c : s) {
-        c = static_cast<char>(1 + rng() % 254);
-    }
-    return s;
-}
-
 void BM_Encrypt(benchmark::State& state) {
-    const std::string text = randomText(static_cast<std::size_t>(state.range(0)));
+    const std::string text = benchtext::randomText(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(cipher::Encrypt(text, kKey));
     }
@@ -30,7 +22,7 @@ void BM_Encrypt(benchmark::State& state) {
 
 void BM_Decrypt(benchmark::State& state) {
     const std::string text =
-        cipher::Encrypt(randomText(static_cast<std::size_t>(state.range(0))), kKey);
+        cipher::Encrypt(benchtext::randomText(static_cast<std::size_t>(state.range(0))), kKey);
     for (auto _ : state) {
         benchmark::DoNotOptimize(cipher::Decrypt(text, kKey));
     }
@@ -38,7 +30,7 @@ void BM_Decrypt(benchmark::State& state) {
 }
 
 void BM_Memcpy(benchmark::State& state) {
-    const std::string text = randomText(static_cast<std::size_t>(state.range(0)));
+    const std::string text = benchtext::randomText(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         std::string out(text.size(), '\0');
         std::memcpy(out.data(), text.data(), text.size());

@@ -2,27 +2,18 @@
 #include "FakeControls.h"
 #include "ui/Commands.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchText.h"
 
-#include <random>
+#include <benchmark/benchmark.h>
 
 namespace {
 
 using tarnwort::fakes::TFakeForm;
 
-std::string plainText(std::size_t size) {
-    std::mt19937 rng(42);
-    std::string s(size, '\0');
-    for (char& c : s) {
-        c = static_cast<char>(1 + rng() % 254);
-    }
-    return s;
-}
-
 constexpr const char* kKey = "Sonnenblumenfeld7";
 
 void BM_EncryptCommand(benchmark::State& state) {
-    TFakeForm form(plainText(static_cast<std::size_t>(state.range(0))), "", kKey);
+    TFakeForm form(benchtext::randomText(static_cast<std::size_t>(state.range(0))), "", kKey);
     form.log.enabled = false;
     for (auto _ : state) {
         form.Ausgabe.setText("");
@@ -32,7 +23,7 @@ void BM_EncryptCommand(benchmark::State& state) {
 }
 
 void BM_DecryptCommand(benchmark::State& state) {
-    TFakeForm form(plainText(static_cast<std::size_t>(state.range(0))), "", kKey);
+    TFakeForm form(benchtext::randomText(static_cast<std::size_t>(state.range(0))), "", kKey);
     form.log.enabled = false;
     tarnwort::Button1Click(form.controls());
     for (auto _ : state) {

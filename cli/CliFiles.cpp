@@ -85,8 +85,10 @@ void WriteStandardOutput(std::string_view data) {
 
 void WriteFileAtomically(const std::string& path, std::string_view data) {
     const std::filesystem::path target(path);
-    std::string temp =
-        (target.parent_path() / ("." + target.filename().string() + ".tarnwort-XXXXXX")).string();
+    std::string name = target.filename().string();
+    name.insert(0, 1, '.');
+    name.append(".tarnwort-XXXXXX");
+    std::string temp = (target.parent_path() / name).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         fileError("Die Ausgabedatei lässt sich nicht anlegen:", path, errno);
