@@ -7,6 +7,7 @@
 #include "ui/ElapsedTime.h"
 #include "ui/Refusals.h"
 
+#include <optional>
 #include <string>
 
 namespace tarnwort {
@@ -49,12 +50,15 @@ void produce(TextOperation operation, std::string_view source, std::int32_t n, s
     progress.setPosition(0);
 }
 
-// The cipher bytes that the text of Ausgabe stands for: those of a text block in it, or else the
-// text itself.
-std::string cipherBytesOf(const std::string& text) {
-    std::optional<std::string> block = textblock::Read(text);
-    return block ? std::move(*block) : text;
-}
+// The text of Ausgabe and the cipher bytes it stands for: those of a text block in it, or else
+// the text itself.
+struct TCipherSource {
+    explicit TCipherSource(std::string shown)
+        : text(std::move(shown)), block(textblock::Read(text)) {}
+    std::string_view bytes() const { return block ? std::string_view(*block) : text; }
+    std::string text;
+    std::optional<std::string> block;
+};
 
 void reportElapsed(const TCommandControls& c, std::chrono::steady_clock::time_point start) {
     c.Label4.setCaption(ElapsedCaption(c.clock.now() - start, c.timeSettings));
@@ -82,20 +86,19 @@ void Button1Click(const TCommandControls& c) {
 }
 
 void Button2Click(const TCommandControls& c) {
-    const std::string shownText = c.Ausgabe.text();
-    std::string cipherText = cipherBytesOf(shownText);
+    std::optional<TCipherSource> source(std::in_place, c.Ausgabe.text());
     const std::string key = c.Schluessel.text();
-    const std::int32_t n = TextLength(cp1252::decodedLength(cipherText));
-    RefuseEmptyKey(cipherText, key);
+    const std::int32_t n = TextLength(cp1252::decodedLength(source->bytes()));
+    RefuseEmptyKey(source->bytes(), key);
 
     const auto start = c.clock.now();
     resetProgress(c.ProgressBar1, n);
     // Read again, as the steps say; nothing can have changed the field in between.
-    if (const std::string again = c.Ausgabe.text(); again != shownText) {
-        cipherText = cipherBytesOf(again);
+    if (std::string again = c.Ausgabe.text(); again != source->text) {
+        source.emplace(std::move(again));
     }
-    if (!cipherText.empty()) {
-        produce([](auto&&... a) { cipher::DecryptText(a...); }, cipherText, n, key, c.Eingabe,
+    if (!source->bytes().empty()) {
+        produce([](auto&&... a) { cipher::DecryptText(a...); }, source->bytes(), n, key, c.Eingabe,
                 c.ProgressBar1);
     }
     reportElapsed(c, start);
