@@ -2,7 +2,7 @@
 // same result text into a field of the same size.
 #include "cipher/Cipher.h"
 #include "ui/AnsiMemo.h"
-#include "ui/ShownText.h"
+#include "ui/QtShownText.h"
 #include "ui/Verbesserung1.h"
 
 #include <QApplication>
@@ -31,11 +31,6 @@ std::string plainText(std::size_t size) {
     }
     s.resize(size, 'x');
     return s;
-}
-
-QString shownOf(std::string_view bytes) {
-    const std::u16string shown = tarnwort::shown::fromBytes(bytes);
-    return QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 struct TBenchForm {
@@ -79,7 +74,7 @@ void BM_DecryptCommand(benchmark::State& state) {
 // says which: 1 the encrypt command's cipher text, 0 the decrypt command's plain text.
 void BM_BareSetPlainText(benchmark::State& state) {
     const std::string plain = plainText(static_cast<std::size_t>(state.range(0)));
-    const QString shown = shownOf(state.range(1) == 1 ? cipher::Encrypt(plain, kKey) : plain);
+    const QString shown = ShownQString(state.range(1) == 1 ? cipher::Encrypt(plain, kKey) : plain);
     QPlainTextEdit edit;
     edit.resize(305, 329);
     edit.show();

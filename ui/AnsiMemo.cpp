@@ -1,21 +1,10 @@
 #include "ui/AnsiMemo.h"
 
 #include "ui/CommandError.h"
-#include "ui/ShownText.h"
+#include "ui/QtShownText.h"
 
 #include <QMimeData>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
-
-namespace {
-
-std::u16string_view view(const QString& s) {
-    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
-}
-
-}  // namespace
 
 TAnsiMemo::TAnsiMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
@@ -38,7 +27,7 @@ void TAnsiMemo::forgetBytes() {
 std::string TAnsiMemo::text() const {
     if (!m_bytes) {
         // toRawText keeps U+00A0, which toPlainText would turn into a space.
-        m_bytes = tarnwort::shown::toBytes(view(document()->toRawText()));
+        m_bytes = BytesOfShown(document()->toRawText());
     }
     return *m_bytes;
 }
@@ -51,9 +40,7 @@ void TAnsiMemo::setText(std::string_view bytes) {
     } catch (const tarnwort::TCommandError&) {
         // The field holds a character without a byte: it differs from any 8-bit text.
     }
-    const std::u16string shown = tarnwort::shown::fromBytes(bytes);
-    const QString replacement =
-        QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
+    const QString replacement = ShownQString(bytes);
     std::string stored(bytes);
 
     m_ownChange = true;

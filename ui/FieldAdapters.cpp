@@ -1,6 +1,6 @@
 #include "ui/FieldAdapters.h"
 
-#include "ui/ShownText.h"
+#include "ui/QtShownText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,14 +9,11 @@
 #include <algorithm>
 
 std::string TComboField::text() const {
-    const QString shown = m_box.currentText();
-    return tarnwort::shown::toBytes(
-        {reinterpret_cast<const char16_t*>(shown.utf16()), static_cast<std::size_t>(shown.size())});
+    return BytesOfShown(m_box.currentText());
 }
 
 void TComboField::setText(std::string_view bytes) {
-    const std::u16string shown = tarnwort::shown::fromBytes(bytes);
-    const QString text = QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
+    const QString text = ShownQString(bytes);
     if (m_box.currentText() != text) {
         m_box.setEditText(text);
     }

@@ -8,9 +8,8 @@ tarnwort::TTimeSettings TimeSettingsOf(const QLocale& locale) {
     const QString format = locale.timeFormat(QLocale::LongFormat);
     tarnwort::TTimeSettings settings;
     const qsizetype hour = format.indexOf(QLatin1Char('h'), 0, Qt::CaseInsensitive);
-    const qsizetype mark = format.indexOf(QLatin1String("ap"), 0, Qt::CaseInsensitive) >= 0
-                               ? format.indexOf(QLatin1String("ap"), 0, Qt::CaseInsensitive)
-                               : format.indexOf(QLatin1Char('a'), 0, Qt::CaseInsensitive);
+    const qsizetype ap = format.indexOf(QLatin1String("ap"), 0, Qt::CaseInsensitive);
+    const qsizetype mark = ap >= 0 ? ap : format.indexOf(QLatin1Char('a'), 0, Qt::CaseInsensitive);
     settings.twelveHour = mark >= 0;
     settings.leadingZero =
         hour >= 0 && format.mid(hour, 2).compare(QLatin1String("hh"), Qt::CaseInsensitive) == 0;
