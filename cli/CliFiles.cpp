@@ -1,15 +1,23 @@
 #include "cli/CliFiles.h"
 
+#include "cli/CliSignals.h"
 #include "ui/CommandError.h"
+#include "ui/Refusals.h"
 
 #include <fcntl.h>
+#include <sodium.h>
+#include <sys/random.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <limits>
 #include <vector>
 
 namespace tarnwort::cli {
@@ -17,29 +25,74 @@ namespace tarnwort::cli {
 namespace {
 
 [[noreturn]] void fileError(const std::string& what, const std::string& path, int error) {
-    throw TCommandError(what + " „" + path + "“ (" + std::strerror(error) + ")");
+    throw TCommandError(what + " „" + path + "“ (" + FileErrorReason(error) + ")");
 }
 
-std::string readAll(int fd, const std::string& name) {
+[[noreturn]] void writeError(const std::string& path, int error) {
+    fileError("Die Ausgabedatei lässt sich nicht schreiben:", path, error);
+}
+
+// A file descriptor closed on every path.
+class TFd {
+  public:
+    explicit TFd(int fd) : m_fd(fd) {}
+    ~TFd() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int get() const { return m_fd; }
+    // Closes now, so that a failing close is seen; false with errno set.
+    bool close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int m_fd;
+};
+
+std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, bool secret) {
     std::string data;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        data.reserve(static_cast<std::size_t>(info.st_size));  // no doubling past the size
+        if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+            RefuseTooLong();
+        }
+        data.reserve(static_cast<std::size_t>(info.st_size) + 1);  // no growth past the size
     }
-    std::vector<char> buffer(1 << 20);
+    std::vector<char> buffer(secret ? 4096 : 1 << 20);
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got == 0) {
-            return data;
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
         if (got < 0) {
-            if (errno == EINTR) {
-                continue;
+            const int error = errno;
+            if (secret) {
+                Wipe(data);
             }
-            fileError("Fehler beim Lesen von", name, errno);
+            fileError("Fehler beim Lesen von", name, error);
         }
-        data.append(buffer.data(), static_cast<std::size_t>(got));
+        if (got == 0) {
+            break;
+        }
+        if (secret) {
+            AppendWiping(data, {buffer.data(), static_cast<std::size_t>(got)});
+        } else {
+            data.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        if (data.size() > maxBytes) {
+            RefuseTooLong();
+        }
     }
+    if (secret) {
+        sodium_memzero(buffer.data(), buffer.size());
+    }
+    return data;
 }
 
 bool writeAll(int fd, std::string_view data) {
@@ -56,94 +109,343 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-}  // namespace
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
 
-std::string ReadFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path of the file that path names, past every symbolic link; the links stay as they are.
+std::string followLinks(const std::string& path) {
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return at;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
+        if (length < 0) {
+            writeError(path, errno);
+        }
+        target.resize(static_cast<std::size_t>(length));
+        at = target.starts_with('/') ? target : folderOf(at) + "/" + target;
+    }
+    writeError(path, ELOOP);
+}
+
+// Writes into a device, FIFO or socket as it is.
+void writeInto(const std::string& path, std::string_view data, const struct stat& info) {
+    int fd = -1;
+    if (S_ISSOCK(info.st_mode)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) {
+            writeError(path, ENAMETOOLONG);
+        }
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 &&
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            const int error = errno;
+            ::close(fd);
+            writeError(path, error);
+        }
+    } else {
+        fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    }
     if (fd < 0) {
-        fileError("Die Datei lässt sich nicht öffnen:", path, errno);
+        writeError(path, errno);
     }
-    try {
-        std::string data = readAll(fd, path);
-        ::close(fd);
-        return data;
-    } catch (...) {
-        ::close(fd);
-        throw;
+    TFd file(fd);
+    if (!writeAll(fd, data) || !file.close()) {
+        writeError(path, errno);
     }
 }
 
-std::string ReadStandardInput() {
-    return readAll(STDIN_FILENO, "der Standardeingabe");
+// Links the unnamed file fd into the folder under name; fails with EEXIST where name exists.
+bool linkUnnamed(int fd, int folder, const std::string& name) {
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    // Without /proc, as a privileged user can.
+    return errno == ENOENT && ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-void WriteStandardOutput(std::string_view data) {
-    if (!writeAll(STDOUT_FILENO, data)) {
-        fileError("Fehler beim Schreiben auf", "die Standardausgabe", errno);
+std::string randomName() {
+    unsigned char random[8] = {};
+    if (::getrandom(random, sizeof random, 0) != sizeof random) {
+        std::memset(random, 0, sizeof random);
+        const auto pid = static_cast<unsigned>(::getpid());
+        std::memcpy(random, &pid, sizeof pid);
     }
+    std::string name = ".tarnwort-";
+    for (const unsigned char b : random) {
+        name += "0123456789abcdef"[b >> 4];
+        name += "0123456789abcdef"[b & 15];
+    }
+    return name;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view data) {
-    const std::filesystem::path target(path);
-    std::string name = target.filename().string();
-    name.insert(0, 1, '.');
-    name.append(".tarnwort-XXXXXX");
-    std::string temp = (target.parent_path() / name).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        fileError("Die Ausgabedatei lässt sich nicht anlegen:", path, errno);
+// Gives the complete unnamed file fd the name: at once where the name is new, else under a
+// short-lived name that is renamed over the old file.
+bool nameUnnamed(int fd, int folder, const std::string& name, bool replaces) {
+    if (!replaces && linkUnnamed(fd, folder, name)) {
+        return true;
     }
-    // The new file gets the mode of the one it replaces, else the usual one.
-    struct stat existing {};
+    if (!replaces && errno != EEXIST) {
+        return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary = randomName();
+        if (!linkUnnamed(fd, folder, temporary)) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return false;
+        }
+        if (::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0) {
+            return true;
+        }
+        const int error = errno;
+        ::unlinkat(folder, temporary.c_str(), 0);
+        errno = error;
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+void replaceFile(const std::string& path, std::string_view data, const struct stat* existing,
+                 TTemporary temporary) {
+    const std::string folderPath = folderOf(path);
+    const std::string name = nameOf(path);
+    TFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) {
+        writeError(path, errno);
+    }
     mode_t mode = 0;
-    if (::stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
+    if (existing != nullptr) {
+        mode = existing->st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        const int failure = written ? errno : error;
-        ::unlink(temp.c_str());
-        fileError("Die Ausgabedatei lässt sich nicht schreiben:", path, failure);
+
+    std::string named;  // the named temporary's path, where there is one
+    int fd = -1;
+    if (temporary == TTemporary::Unnamed) {
+        fd = ::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            writeError(path, errno);
+        }
+    }
+    if (fd < 0) {
+        const TSignalsHeld held;
+        named = (folderPath == "/" ? "" : folderPath) + "/.tarnwort-XXXXXX";
+        fd = ::mkstemp(named.data());
+        if (fd < 0) {
+            writeError(path, errno);
+        }
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        GuardFile(named.c_str());
+    }
+    TFd file(fd);
+    const auto removeNamed = [&] {
+        if (!named.empty()) {
+            const TSignalsHeld held;
+            ::unlink(named.c_str());
+            ReleaseFile();
+        }
+    };
+
+    if (existing != nullptr &&
+        (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, existing->st_uid, existing->st_gid);
+    }
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0) {
+        const int error = errno;
+        removeNamed();
+        writeError(path, error);
+    }
+    {
+        const TSignalsHeld held;  // no signal between the file's naming and its place
+        const bool placed =
+            named.empty() ? nameUnnamed(fd, folder.get(), name, existing != nullptr)
+                          : ::renameat(AT_FDCWD, named.c_str(), folder.get(), name.c_str()) == 0;
+        const int error = errno;
+        if (!placed) {
+            removeNamed();
+            writeError(path, error);
+        }
+        if (!named.empty()) {
+            ReleaseFile();
+        }
+    }
+    file.close();
+    ::fsync(folder.get());  // the new name survives a crash
+}
+
+}  // namespace
+
+std::string FileErrorReason(int error) {
+    switch (error) {
+        case ENOENT:
+            return "Datei oder Ordner nicht gefunden";
+        case EACCES:
+        case EPERM:
+            return "keine Berechtigung";
+        case EISDIR:
+            return "das ist ein Ordner";
+        case ENOTDIR:
+            return "ein Teil des Pfads ist kein Ordner";
+        case ENOSPC:
+        case EDQUOT:
+            return "kein Platz mehr auf dem Datenträger";
+        case EROFS:
+            return "das Dateisystem ist schreibgeschützt";
+        case ENAMETOOLONG:
+            return "der Name ist zu lang";
+        case EFBIG:
+            return "die Datei wird zu groß";
+        case ELOOP:
+            return "zu viele symbolische Verknüpfungen";
+        case EIO:
+            return "Ein-/Ausgabefehler";
+        case ENXIO:
+        case ECONNREFUSED:
+            return "niemand nimmt die Daten entgegen";
+        case EPIPE:
+            return "der Empfänger hat geschlossen";
+        default:
+            return std::strerror(error);
     }
 }
 
-std::string ReadKeyFile(const std::string& path) {
-    std::string key = ReadFile(path);
-    if (key.ends_with("\r\n")) {
-        key.resize(key.size() - 2);
-    } else if (key.ends_with('\n')) {
-        key.pop_back();
+std::string ReadFile(const std::string& path, std::uint64_t maxBytes) {
+    const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        fileError("Die Datei lässt sich nicht öffnen:", path, errno);
+    }
+    return readAll(fd.get(), path, maxBytes, false);
+}
+
+std::string ReadStandardInput(std::uint64_t maxBytes) {
+    return readAll(STDIN_FILENO, "der Standardeingabe", maxBytes, false);
+}
+
+void WriteStandardOutput(std::string_view data) {
+    if (!writeAll(STDOUT_FILENO, data)) {
+        throw TCommandError("Fehler beim Schreiben auf die Standardausgabe (" +
+                            FileErrorReason(errno) + ")");
+    }
+}
+
+void WriteOutput(const std::string& path, std::string_view data, TTemporary temporary) {
+    const std::string target = followLinks(path);
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT) {
+            writeError(path, errno);
+        }
+        if (nameOf(target).empty()) {
+            writeError(path, EISDIR);
+        }
+        replaceFile(target, data, nullptr, temporary);
+    } else if (S_ISDIR(info.st_mode)) {
+        writeError(path, EISDIR);
+    } else if (S_ISREG(info.st_mode)) {
+        replaceFile(target, data, &info, temporary);
+    } else {
+        writeInto(target, data, info);
+    }
+}
+
+TSecret ReadKeyFile(const std::string& path) {
+    const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        fileError("Die Schlüsseldatei lässt sich nicht öffnen:", path, errno);
+    }
+    TSecret key(readAll(fd.get(), path, std::numeric_limits<std::int32_t>::max(), true));
+    std::string& k = key.value();
+    if (k.ends_with("\r\n")) {
+        k.resize(k.size() - 2);
+    } else if (k.ends_with('\n')) {
+        k.pop_back();
+    }
+    if (k.empty()) {
+        throw TCommandError("Die Schlüsseldatei „" + path + "“ ist leer.");
     }
     return key;
 }
 
-std::optional<std::string> PromptKey() {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
+std::optional<TSecret> PromptKey() {
+    const TFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     termios saved{};
-    if (::tcgetattr(fd, &saved) != 0) {
-        ::close(fd);
+    if (tty.get() < 0 || ::tcgetattr(tty.get(), &saved) != 0) {
         return std::nullopt;
     }
-    writeAll(fd, "Schlüssel: ");
+    // Without the terminal's line editing, which would cut a line at 4095 bytes: erasing a
+    // character, the line or a word is done here.
     termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    quiet.c_lflag |= ECHONL;
-    ::tcsetattr(fd, TCSAFLUSH, &quiet);
-    std::string key;
-    char c = 0;
-    while (::read(fd, &c, 1) == 1 && c != '\n') {
-        key.push_back(c);
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    GuardTerminal(tty.get(), saved);
+    ::tcsetattr(tty.get(), TCSAFLUSH, &quiet);
+    writeAll(tty.get(), "Schlüssel: ");
+
+    TSecret key;
+    std::string& k = key.value();
+    const auto eraseCharacter = [&k] {
+        while (!k.empty() && (static_cast<unsigned char>(k.back()) & 0xC0) == 0x80) {
+            k.pop_back();  // the continuation bytes of a UTF-8 character
+        }
+        if (!k.empty()) {
+            k.pop_back();
+        }
+    };
+    char buffer[4096];
+    bool done = false;
+    while (!done) {
+        const ssize_t got = ::read(tty.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        for (ssize_t i = 0; i < got && !done; ++i) {
+            const auto c = static_cast<cc_t>(buffer[i]);
+            if (c == '\n' || c == '\r' || c == saved.c_cc[VEOF]) {
+                done = true;
+            } else if (c == saved.c_cc[VERASE] || c == 0x7F || c == '\b') {
+                eraseCharacter();
+            } else if (c == saved.c_cc[VKILL]) {
+                Wipe(k);
+            } else if (c == saved.c_cc[VWERASE]) {
+                while (!k.empty() && k.back() == ' ') {
+                    k.pop_back();
+                }
+                while (!k.empty() && k.back() != ' ') {
+                    eraseCharacter();
+                }
+            } else {
+                AppendWiping(k, {&buffer[i], 1});
+            }
+        }
     }
-    ::tcsetattr(fd, TCSAFLUSH, &saved);
-    ::close(fd);
+    sodium_memzero(buffer, sizeof buffer);
+    writeAll(tty.get(), "\n");  // the line that Enter or Ctrl+D did not end on the screen
+    ::tcsetattr(tty.get(), TCSAFLUSH, &saved);
+    ReleaseTerminal();
     return key;
 }
 

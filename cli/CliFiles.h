@@ -1,22 +1,37 @@
 // Files, streams and the terminal of tarnwort-cli.
 #pragma once
 
+#include "cli/Secret.h"
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tarnwort::cli {
 
-// Throw TCommandError naming the file.
-std::string ReadFile(const std::string& path);
-std::string ReadStandardInput();
-void WriteStandardOutput(std::string_view data);
-// Writes a temporary file beside path and renames it into place only when all went well.
-void WriteFileAtomically(const std::string& path, std::string_view data);
+// The German words for a failure of the C library, for the common causes.
+std::string FileErrorReason(int error);
 
-// The key file's bytes, less one trailing line end.
-std::string ReadKeyFile(const std::string& path);
-// Asks "Schlüssel: " on the controlling terminal without echo; nullopt without a terminal.
-std::optional<std::string> PromptKey();
+// Both throw TCommandError naming the file. A regular file longer than maxBytes is refused
+// before it is read.
+std::string ReadFile(const std::string& path, std::uint64_t maxBytes);
+std::string ReadStandardInput(std::uint64_t maxBytes);
+void WriteStandardOutput(std::string_view data);
+
+// Writes data to what path names. A regular file, or a new name, is replaced at once and only
+// when everything has been written: the data go to an unnamed file in the same folder (or,
+// where the file system has none, to a named temporary that a signal removes), which then
+// takes the name. A symbolic link stays, and the file it points at is replaced. A device, FIFO
+// or socket is written into. Nothing is left behind by a failure.
+enum class TTemporary { Unnamed, Named };
+void WriteOutput(const std::string& path, std::string_view data,
+                 TTemporary temporary = TTemporary::Unnamed);
+
+// The key file's bytes, less one trailing line end; an empty one is refused.
+TSecret ReadKeyFile(const std::string& path);
+// Asks "Schlüssel: " on the controlling terminal without echo, for a key of any length;
+// nullopt without a terminal.
+std::optional<TSecret> PromptKey();
 
 }  // namespace tarnwort::cli

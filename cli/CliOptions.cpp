@@ -24,6 +24,13 @@ const char* const kHelpText =
     "  --shown            Geheimtext, wie das Fenster ihn zeigt und kopiert (UTF-8)\n"
     "  --help             zeigt diese Hilfe\n"
     "\n"
+    "Ohne --binary sind Klartext und Schlüssel UTF-8 und müssen sich in Windows-1252\n"
+    "darstellen lassen, wie im Fenster; eine Byte-Reihenfolge-Markierung am Anfang wird\n"
+    "übersprungen. Der Klartext wird geschrieben, wie er gelesen wurde (CR LF als LF,\n"
+    "Steuerzeichen als sie selbst); nur auf ein Terminal erscheinen Steuerzeichen außer\n"
+    "Tabulator und Zeilenende als Steuerzeichen-Symbole (etwa ␛), damit ein Text das\n"
+    "Terminal nicht steuern kann.\n"
+    "\n"
     "Der Schlüssel wird nie auf der Befehlszeile angegeben, da andere Benutzer die Argumente\n"
     "eines Prozesses lesen können.\n"
     "\n"
@@ -62,7 +69,9 @@ TCliOptions ParseCliOptions(int argc, const char* const* argv) {
                 "Den Schlüssel nie auf der Befehlszeile angeben: --key-file DATEI "
                 "oder die Abfrage am Terminal verwenden.");
         } else {
-            throw TUsageError("Unbekanntes Argument „" + std::string(arg) + "“.");
+            // Not repeated: it may be a key typed in the wrong place.
+            throw TUsageError("Unbekanntes Argument an Stelle " + std::to_string(i) +
+                              " (es wird nicht wiederholt, da es ein Schlüssel sein könnte).");
         }
     }
     if (options.help) {

@@ -19,9 +19,10 @@ struct TCliOptions {
     std::optional<std::string> in;
     std::optional<std::string> out;
     std::optional<std::string> keyFile;
-    bool binary = false;  // plain text as bytes, not UTF-8 text
-    bool raw = false;     // the cipher text as raw bytes, not a text block
-    bool shown = false;   // the cipher text as the window shows it (UTF-8), not a text block
+    bool binary = false;      // plain text as bytes, not UTF-8 text
+    bool raw = false;         // the cipher text as raw bytes, not a text block
+    bool shown = false;       // the cipher text as the window shows it (UTF-8), not a text block
+    bool toTerminal = false;  // the output goes to a terminal (not an option: main finds it)
 };
 
 TCliOptions ParseCliOptions(int argc, const char* const* argv);

@@ -6,6 +6,8 @@
 #include "ui/CommandError.h"
 #include "ui/Refusals.h"
 
+#include <limits>
+
 namespace tarnwort::cli {
 
 namespace {
@@ -20,13 +22,13 @@ std::string encrypt(const TCliOptions& o, std::string input, std::string_view ke
     release(input);  // the input goes before the cipher text comes
     const std::int32_t n = TextLength(plain.size());
     RefuseEmptyKey(plain, key);
-    RefuseLossyByte(plain, n, key);
+    RefuseLossyByte(plain, n, key, o.binary ? TPlaceStyle::ByteOffset : TPlaceStyle::LineAndColumn);
     std::string cipherText = cipher::Encrypt(plain, key);
     release(plain);
     if (o.raw) {
         return cipherText;
     }
-    return o.shown ? Utf8FromBytes(cipherText) : textblock::Write(cipherText, "\n");
+    return o.shown ? ShownUtf8(cipherText) : textblock::Write(cipherText, "\n");
 }
 
 std::string cipherBytesOf(const TCliOptions& o, std::string input) {
@@ -50,13 +52,22 @@ std::string decrypt(const TCliOptions& o, std::string input, std::string_view ke
     RefuseEmptyKey(cipherText, key);
     std::string plain = cipher::Decrypt(cipherText, key);
     release(cipherText);
-    return o.binary ? plain : Utf8FromBytes(plain);
+    return o.binary ? plain : PlainUtf8(plain, o.toTerminal);
 }
 
 }  // namespace
 
-std::string KeyBytes(const TCliOptions& options, std::string_view keyInput) {
-    return options.binary ? std::string(keyInput) : BytesFromUtf8(keyInput);
+std::string KeyBytes(const TCliOptions& options, std::string_view keyInput, bool fromFile) {
+    return options.binary ? std::string(keyInput) : KeyBytesFromUtf8(keyInput, fromFile);
+}
+
+std::uint64_t MaxInputBytes(const TCliOptions& o) {
+    constexpr std::uint64_t kMaxText = std::numeric_limits<std::int32_t>::max();
+    const bool bytes = o.encrypt ? o.binary : o.raw;
+    const bool blockIn = !o.encrypt && !o.raw && !o.shown;
+    // A character takes at most 3 bytes of UTF-8; a block carries 3 bytes in 4 characters,
+    // with line ends and quoting around them.
+    return bytes ? kMaxText : blockIn ? 4 * kMaxText : 3 * kMaxText;
 }
 
 std::string RunCli(const TCliOptions& options, std::string input, std::string_view key) {

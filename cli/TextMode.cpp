@@ -1,53 +1,165 @@
 #include "cli/TextMode.h"
 
 #include "ui/CommandError.h"
+#include "ui/Cp1252.h"
+#include "ui/Refusals.h"
 #include "ui/ShownText.h"
 #include "ui/Utf8.h"
-
-#include <algorithm>
 
 namespace tarnwort::cli {
 
 namespace {
 
-std::u16string utf16Of(std::string_view utf8, std::size_t offset) {
-    std::size_t bad = 0;
-    std::optional<std::u16string> text = utf8::toUtf16(utf8, &bad);
-    if (!text) {
-        throw TCommandError("Die Eingabe ist kein gültiges UTF-8 (Byte " +
-                            std::to_string(offset + bad + 1) + ").");
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+struct TFailure {
+    bool malformed;      // else a character without a byte
+    std::size_t offset;  // of the character's first byte
+};
+
+bool isAscii(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+}
+
+// Appends the 8-bit text of utf8 by the field rule: LF (and U+2028, U+2029) as CR LF, CR LF and
+// a lone CR as themselves, control pictures as their byte, raw controls as themselves, every
+// other character as its Windows-1252 byte. In one pass, runs of ASCII copied at once.
+std::optional<TFailure> appendBytes(std::string_view utf8, std::string& out) {
+    const std::size_t n = utf8.size();
+    for (std::size_t i = 0; i < n;) {
+        if (isAscii(utf8[i])) {
+            std::size_t end = i;
+            while (end < n && isAscii(utf8[end]) && utf8[end] != '\n') {
+                ++end;
+            }
+            out.append(utf8, i, end - i);
+            if (end < n && utf8[end] == '\n') {
+                if (end == 0 || utf8[end - 1] != '\r') {
+                    out.push_back('\r');
+                }
+                out.push_back('\n');
+                ++end;
+            }
+            i = end;
+            continue;
+        }
+        const std::size_t start = i;
+        const char32_t c = utf8::decodeAt(utf8, i);
+        if (c == utf8::kMalformed) {
+            return TFailure{true, start};
+        }
+        if (c == 0x2028 || c == 0x2029) {
+            out += "\r\n";
+        } else if (c >= 0x2400 && c < 0x2420) {
+            out.push_back(static_cast<char>(c - 0x2400));
+        } else if (c == 0x2421) {
+            out.push_back('\x7F');
+        } else if (const auto b =
+                       c < 0x10000 ? cp1252::encodeChar(static_cast<char16_t>(c)) : std::nullopt) {
+            out.push_back(static_cast<char>(*b));
+        } else {
+            return TFailure{false, start};
+        }
     }
-    return std::move(*text);
+    return std::nullopt;
+}
+
+std::string_view withoutByteOrderMark(std::string_view utf8) {
+    return utf8.starts_with(kByteOrderMark) ? utf8.substr(kByteOrderMark.size()) : utf8;
+}
+
+// Line and column (both from 1, columns in characters) of the character at offset.
+shown::TPlace placeOf(std::string_view utf8, std::size_t offset) {
+    shown::TPlace place{1, 1};
+    for (std::size_t i = 0; i < offset;) {
+        const char32_t c = utf8::decodeAt(utf8, i);
+        if (c == '\r' && i < utf8.size() && utf8[i] == '\n') {
+            continue;  // CR LF is one line break
+        }
+        if (c == '\n' || c == 0x2028 || c == 0x2029) {
+            ++place.line;
+            place.column = 1;
+        } else {
+            ++place.column;
+        }
+    }
+    return place;
 }
 
 }  // namespace
 
 std::string BytesFromUtf8(std::string_view utf8) {
-    // In pieces, so that no UTF-16 copy of a huge text is held at once. A piece never ends
-    // inside a character or between the CR and the LF of a line break.
-    constexpr std::size_t kPiece = 1 << 20;
+    const std::size_t skipped = utf8.size();
+    utf8 = withoutByteOrderMark(utf8);
     std::string bytes;
-    bytes.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        std::size_t end = std::min(utf8.size(), pos + kPiece);
-        while (end < utf8.size() && end > pos + 1 &&
-               ((static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80 || utf8[end - 1] == '\r')) {
-            --end;
-        }
-        const std::u16string piece = utf16Of(utf8.substr(pos, end - pos), pos);
-        try {
-            bytes += shown::toBytes(piece);
-        } catch (const TCommandError&) {
-            // Read again from the start, so that the message names the right line and column.
-            shown::toBytes(utf16Of(utf8.substr(0, end), 0));
-            throw;
-        }
-        pos = end;
+    bytes.reserve(utf8.size() + utf8.size() / 32);
+    const std::optional<TFailure> failure = appendBytes(utf8, bytes);
+    if (!failure) {
+        return bytes;
+    }
+    if (failure->malformed) {
+        throw TCommandError("Die Eingabe ist kein gültiges UTF-8 (Byte " +
+                            std::to_string(skipped - utf8.size() + failure->offset + 1) + ").");
+    }
+    std::size_t end = failure->offset;
+    utf8::decodeAt(utf8, end);
+    const shown::TPlace place = placeOf(utf8, failure->offset);
+    throw TCommandError(
+        "Das Zeichen „" + std::string(utf8.substr(failure->offset, end - failure->offset)) +
+        "“ in Zeile " + std::to_string(place.line) + ", Spalte " + std::to_string(place.column) +
+        " gibt es im Zeichensatz Windows-1252 nicht.");
+}
+
+std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile) {
+    utf8 = withoutByteOrderMark(utf8);
+    std::string bytes;
+    bytes.reserve(utf8.size() + utf8.size() / 32 + 16);  // no growth: no copy of the key left
+    const std::optional<TFailure> failure = appendBytes(utf8, bytes);
+    if (failure && failure->malformed) {
+        throw TCommandError(fromFile ? "Die Schlüsseldatei ist kein gültiges UTF-8."
+                                     : "Der Schlüssel ist kein gültiges UTF-8.");
+    }
+    if (failure) {
+        RefuseKeyCharacter();
     }
     return bytes;
 }
 
-std::string Utf8FromBytes(std::string_view bytes) {
+std::string PlainUtf8(std::string_view bytes, bool forTerminal) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    const auto plainAscii = [forTerminal](char c) {
+        return isAscii(c) && c != '\r' &&
+               (!forTerminal || (c >= 0x20 && c != 0x7F) || c == '\t' || c == '\n');
+    };
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t end = i;
+        while (end < bytes.size() && plainAscii(bytes[end])) {
+            ++end;
+        }
+        out.append(bytes, i, end - i);
+        if (end == bytes.size()) {
+            break;
+        }
+        const auto b = static_cast<std::uint8_t>(bytes[end]);
+        i = end + 1;
+        if (b == '\r' && i < bytes.size() && bytes[i] == '\n') {
+            out.push_back('\n');
+            ++i;
+        } else if (!forTerminal && b < 0x80) {
+            out.push_back(static_cast<char>(b));
+        } else if (b < 0x80) {
+            out += shown::charOfByte(b);  // a control picture
+        } else {
+            const char16_t c = cp1252::decodeByte(b);
+            // The five bytes without a character stand for C1 controls, which a terminal obeys.
+            utf8::append(out, forTerminal && c < 0xA0 ? 0xFFFD : c);
+        }
+    }
+    return out;
+}
+
+std::string ShownUtf8(std::string_view bytes) {
     return shown::fromBytesUtf8(bytes);
 }
 

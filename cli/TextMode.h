@@ -1,5 +1,5 @@
-// Text on the command line: UTF-8 with LF outside, 8-bit text with CR LF inside, by the same
-// rule as the window's fields, so that the same text gives the same cipher text in both.
+// Text on the command line: UTF-8 with LF outside, 8-bit text with CR LF inside. Reading follows
+// the window's field rule, so that the same text gives the same cipher text in both.
 #pragma once
 
 #include <string>
@@ -7,8 +7,17 @@
 
 namespace tarnwort::cli {
 
-// Throws TCommandError for malformed UTF-8 or a character without a Windows-1252 byte.
+// A UTF-8 byte-order mark at the start is skipped. Throws TCommandError for malformed UTF-8 or a
+// character without a Windows-1252 byte, naming where it stands.
 std::string BytesFromUtf8(std::string_view utf8);
-std::string Utf8FromBytes(std::string_view bytes);
+// The same for a key; the messages name nothing of the key.
+std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile);
+
+// A plain text as it was read: CR LF as LF, every other byte as its Windows-1252 character.
+// For a terminal, control characters but TAB and LF are shown as their control pictures, so
+// that a text cannot drive the terminal.
+std::string PlainUtf8(std::string_view bytes, bool forTerminal);
+// A cipher text as the window shows it.
+std::string ShownUtf8(std::string_view bytes);
 
 }  // namespace tarnwort::cli

@@ -2,8 +2,13 @@
 #include "cli/CliFiles.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
+#include "cli/CliSignals.h"
 #include "ui/FailureText.h"
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -23,28 +28,35 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     using namespace tarnwort::cli;
+    // No core file and no debugger of another user sees the key.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    InstallSignalCleanup();
     TCliOptions options;
     try {
         options = ParseCliOptions(argc, argv);
     } catch (const TUsageError& e) {
         return usageError(e.what());
     }
-    if (options.help) {
-        std::fputs(kHelpText, stdout);
-        return 0;
-    }
     try {
-        std::optional<std::string> keyInput =
+        if (options.help) {
+            WriteStandardOutput(kHelpText);
+            return 0;
+        }
+        std::optional<TSecret> keyInput =
             options.keyFile ? std::optional(ReadKeyFile(*options.keyFile)) : PromptKey();
         if (!keyInput) {
             return usageError(
                 "Kein Schlüssel: --key-file DATEI angeben oder am Terminal aufrufen.");
         }
-        const std::string key = KeyBytes(options, *keyInput);
-        std::string input = options.in ? ReadFile(*options.in) : ReadStandardInput();
-        const std::string output = RunCli(options, std::move(input), key);
+        const TSecret key(KeyBytes(options, keyInput->view(), options.keyFile.has_value()));
+        keyInput.reset();
+        const std::uint64_t maxBytes = MaxInputBytes(options);
+        std::string input =
+            options.in ? ReadFile(*options.in, maxBytes) : ReadStandardInput(maxBytes);
+        options.toTerminal = !options.out && ::isatty(STDOUT_FILENO) == 1;
+        const std::string output = RunCli(options, std::move(input), key.view());
         if (options.out) {
-            WriteFileAtomically(*options.out, output);
+            WriteOutput(*options.out, output);
         } else {
             WriteStandardOutput(output);
         }

@@ -4,89 +4,18 @@
 #include "cipher/Cipher.h"
 #include "textblock/TextBlock.h"
 
+#include "CliTestSupport.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <QComboBox>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-extern char** environ;
-
 namespace {
 
+using clitest::Cli;
+using clitest::TResult;
 namespace fs = std::filesystem;
-
-struct TResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-class Cli : public testing::Test {
-  protected:
-    void SetUp() override {
-        m_dir = fs::path(TARNWORT_TEST_TMP) /
-                testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        write("key", "Wiesen\n");
-    }
-
-    std::string path(const std::string& name) const { return (m_dir / name).string(); }
-
-    void write(const std::string& name, std::string_view data) const {
-        std::ofstream(path(name), std::ios::binary) << data;
-    }
-
-    std::string read(const std::string& name) const {
-        std::ifstream file(path(name), std::ios::binary);
-        std::stringstream s;
-        s << file.rdbuf();
-        return s.str();
-    }
-
-    // Runs the program in a session of its own (so without a controlling terminal), with
-    // standard input from `input`.
-    TResult run(std::vector<std::string> args, std::string_view input = {}) const {
-        write("stdin", input);
-        args.insert(args.begin(), TARNWORT_CLI);
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 0, path("stdin").c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 1, path("stdout").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&files, 2, path("stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), environ), 0);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        posix_spawn_file_actions_destroy(&files);
-        posix_spawnattr_destroy(&attributes);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read("stdout"), read("stderr")};
-    }
-
-    TResult withKey(std::vector<std::string> args, std::string_view input = {}) const {
-        args.push_back("--key-file");
-        args.push_back(path("key"));
-        return run(std::move(args), input);
-    }
-
-    fs::path m_dir;
-};
 
 std::string allBytes() {
     std::string s;
@@ -144,6 +73,10 @@ TEST_F(Cli, SameCipherTextAsTheWindow) {
 TEST_F(Cli, RefusalsAndTheirExitStatus) {
     write("emptykey", "\n");
     write("lossykey", "\x01");
+    write("omegakey", "Schlüssel€Ω\n");
+    write("latin1key", "Schl\xFCssel\n");
+    fs::create_directory(path("folder"));
+    const std::string longName = path(std::string(256, 'x'));
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -156,17 +89,64 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
          "abŁ",
          1,
          "Das Zeichen „Ł“ in Zeile 1, Spalte 3 gibt es im Zeichensatz Windows-1252 nicht."},
-        {"lossy byte",
+        {"lossy byte, named by its offset",
          {"encrypt", "--binary", "--key-file", path("lossykey")},
          "ab\xFF",
          1,
-         "Das Zeichen „ÿ“ in Zeile 1, Spalte 3 lässt sich mit diesem Schlüssel nicht "
+         "Byte 3 (Wert 255) lässt sich mit diesem Schlüssel nicht verlustfrei verschlüsseln."},
+        {"lossy character, named by its place",
+         {"encrypt", "--key-file", path("lossykey")},
+         "a\nbÿ",
+         1,
+         "Das Zeichen „ÿ“ in Zeile 2, Spalte 2 lässt sich mit diesem Schlüssel nicht "
          "verlustfrei verschlüsseln."},
-        {"empty key",
+        {"empty key file",
          {"encrypt", "--key-file", path("emptykey")},
          "Text",
          1,
-         "Bitte einen Schlüssel eingeben."},
+         "Die Schlüsseldatei „" + path("emptykey") + "“ ist leer."},
+        {"key without a byte",
+         {"encrypt", "--key-file", path("omegakey")},
+         "Text",
+         1,
+         "Der Schlüssel enthält ein Zeichen, das es im Zeichensatz Windows-1252 nicht gibt."},
+        {"key file not UTF-8",
+         {"encrypt", "--key-file", path("latin1key")},
+         "Text",
+         1,
+         "Die Schlüsseldatei ist kein gültiges UTF-8."},
+        {"stray argument, not repeated",
+         {"encrypt", "geheim", "--key-file", path("key")},
+         "Text",
+         2,
+         "Unbekanntes Argument an Stelle 2 (es wird nicht wiederholt"},
+        {"no such input",
+         {"encrypt", "--key-file", path("key"), "--in", path("fehlt")},
+         "",
+         1,
+         "Die Datei lässt sich nicht öffnen: „" + path("fehlt") +
+             "“ (Datei oder Ordner nicht gefunden)"},
+        {"input is a folder",
+         {"encrypt", "--key-file", path("key"), "--in", path("folder")},
+         "",
+         1,
+         "(das ist ein Ordner)"},
+        {"output is a folder",
+         {"encrypt", "--key-file", path("key"), "--out", path("folder")},
+         "Text",
+         1,
+         "Die Ausgabedatei lässt sich nicht schreiben: „" + path("folder") +
+             "“ (das ist ein Ordner)"},
+        {"name too long",
+         {"encrypt", "--key-file", path("key"), "--out", longName},
+         "Text",
+         1,
+         "(der Name ist zu lang)"},
+        {"full disk",
+         {"encrypt", "--key-file", path("key"), "--out", "/dev/full"},
+         "Text",
+         1,
+         "„/dev/full“ (kein Platz mehr auf dem Datenträger)"},
         {"damaged block",
          {"decrypt", "--key-file", path("key")},
          "-----BEGIN TARNWORT-----\nSGFsbG4=\n=yFcE\n-----END TARNWORT-----\n",
@@ -200,8 +180,29 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
         const TResult r = run(c.args, c.input);
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.find("geheim"), std::string::npos) << c.name;
         EXPECT_EQ(r.out, "") << c.name;
     }
+    // --help too fails when its text cannot be written.
+    const TResult help = run({"--help"}, "", "/dev/full");
+    EXPECT_EQ(help.status, 1);
+    EXPECT_NE(help.err.find("kein Platz mehr auf dem Datenträger"), std::string::npos) << help.err;
+}
+
+// Text mode writes a plain text as it was read; only a terminal sees control pictures.
+TEST_F(Cli, TextModeGivesBackControlBytes) {
+    const std::string plain = "Seite\fzwei \x1B[31mrot\x1B[0m\rCR allein\tTab\nEnde\n";
+    write("plain", plain);
+    ASSERT_EQ(withKey({"encrypt", "--in", path("plain"), "--out", path("block")}).status, 0);
+    const TResult back = withKey({"decrypt", "--in", path("block"), "--out", path("back")});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(read("back"), plain);
+    // A byte-order mark before a text or a key is not part of it.
+    write("key", "\xEF\xBB\xBFWiesen\n");
+    const TResult withMark = withKey({"decrypt", "--in", path("block")});
+    EXPECT_EQ(withMark.out, plain);
+    EXPECT_EQ(withKey({"encrypt", "--raw"}, "\xEF\xBB\xBF" + plain).out,
+              withKey({"encrypt", "--raw"}, plain).out);
 }
 
 TEST_F(Cli, OutIsUntouchedOnFailure) {
@@ -233,14 +234,25 @@ TEST_F(Cli, SixtyFourMebibytes) {
 // Nothing that the window's commands or the command-line tool print holds the key.
 TEST_F(Cli, NothingPrintsTheKey) {
     const std::string key = "Erkennbar-Geheim-4711";
-    write("key", key + "\n");
-    const std::vector<std::vector<std::string>> runs = {
-        {"encrypt"}, {"encrypt", "--raw"}, {"decrypt"}, {"decrypt", "--shown"}, {"--gibtsnicht"}};
-    for (const auto& args : runs) {
-        for (const std::string input : {"Klartext\n", "abŁ", ""}) {
-            const TResult r = withKey(args, input);
-            EXPECT_EQ(r.out.find(key), std::string::npos);
-            EXPECT_EQ(r.err.find(key), std::string::npos);
+    // A key refused for its character: the message must not name it.
+    const std::string refusedKey = "Geheim-Ω-0815";
+    for (const std::string& k : {key, refusedKey}) {
+        write("key", k + "\n");
+        const std::vector<std::vector<std::string>> runs = {{"encrypt"},
+                                                            {"encrypt", "--raw"},
+                                                            {"decrypt"},
+                                                            {"decrypt", "--shown"},
+                                                            {"--gibtsnicht"},
+                                                            {"encrypt", k},
+                                                            {"decrypt", "--key=" + k}};
+        for (const auto& args : runs) {
+            for (const std::string input : {"Klartext\n", "abŁ", ""}) {
+                const TResult r = withKey(args, input);
+                for (const std::string& secret : {k, std::string("Ω")}) {
+                    EXPECT_EQ(r.out.find(secret), std::string::npos);
+                    EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
+                }
+            }
         }
     }
 
@@ -261,6 +273,13 @@ TEST_F(Cli, NothingPrintsTheKey) {
         form.Button2Click();
         eingabe->setPlainText(QStringLiteral("abŁ"));
         windowtest::catchErrorBox([&] { form.Button1Click(); });
+        eingabe->setPlainText(QStringLiteral("Klartext"));
+        windowtest::control<QComboBox>(form, "Schluessel")
+            ->setEditText(QString::fromStdString(refusedKey));
+        const auto seen = windowtest::catchErrorBox([&] { form.Button1Click(); });
+        EXPECT_TRUE(seen.shown);
+        EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Der Schlüssel enthält")))
+            << seen.text.toStdString();
     }
     std::fflush(nullptr);
     dup2(savedOut, 1);

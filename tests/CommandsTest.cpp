@@ -3,6 +3,7 @@
 
 #include "FakeControls.h"
 #include "cipher/Cipher.h"
+#include "textblock/TextBlock.h"
 #include "ui/CommandError.h"
 
 #include <gmock/gmock.h>
@@ -128,6 +129,30 @@ TEST(Commands, LoneLineBreaksInTheCipherTextDecryptBack) {
     Button2Click(form.controls());
     EXPECT_EQ(form.Eingabe.value(), plain);
     EXPECT_EQ(form.Ausgabe.value(), cipherText);
+}
+
+// A plain text whose cipher text under the key holds a whole, valid text block of other bytes:
+// the decrypt of its own cipher text must not take that block.
+std::string plainWhoseCipherTextHoldsABlock(const std::string& key) {
+    const std::string cipherText =
+        "Vorher\r\n" + textblock::Write("anderer Text", "\r\n") + "nachher";
+    std::string plain = cipher::Decrypt(cipherText, key);
+    EXPECT_EQ(cipher::Encrypt(plain, key), cipherText);
+    return plain;
+}
+
+TEST(Commands, EncryptOutputIsNeverReadAsATextBlock) {
+    const std::string plain = plainWhoseCipherTextHoldsABlock("Wiesen");
+    TFakeForm form(plain, "", "Wiesen");
+    Button1Click(form.controls());
+    form.Eingabe.setText("");
+    Button2Click(form.controls());
+    EXPECT_EQ(form.Eingabe.value(), plain);
+
+    // The same text typed or pasted in is read as the block it holds.
+    form.Ausgabe.type(form.Ausgabe.value());
+    Button2Click(form.controls());
+    EXPECT_EQ(form.Eingabe.value(), cipher::Decrypt("anderer Text", "Wiesen"));
 }
 
 TEST(Commands, RoundTripRestoresThePlainText) {

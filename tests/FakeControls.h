@@ -41,13 +41,21 @@ class TFakeField final : public ITextField {
     }
     void setText(std::string_view text) override {
         if (text == m_text) {
+            m_holdsSet = true;
             return;  // the field is not touched
         }
         if (failOnSet) {
             throw std::bad_alloc();
         }
         m_text = text;
+        m_holdsSet = true;
         m_log.add([&] { return m_name + "=" + shortText(text); });
+    }
+    bool holdsTextSet() const override { return m_holdsSet; }
+    // The user changes the text.
+    void type(std::string text) {
+        m_text = std::move(text);
+        m_holdsSet = false;
     }
     const std::string& value() const { return m_text; }
     bool failOnSet = false;
@@ -55,6 +63,7 @@ class TFakeField final : public ITextField {
   private:
     std::string m_name;
     std::string m_text;
+    bool m_holdsSet = false;  // a text given at construction came from elsewhere
     TLog& m_log;
 };
 

@@ -21,6 +21,37 @@ class SettingsTest : public QObject {
         QCOMPARE(box->currentText(), QStringLiteral("Mein Schlüssel"));
     }
 
+    // What the settings file holds, and what the key box gets of it.
+    void keySettingsOfAFile_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("presets");
+        QTest::addColumn<QString>("defaultKey");
+        const QStringList shipped{"Wolke", "Gärtnerei", "Wiesen", "Tau"};
+        QTest::newRow("no file") << QByteArray() << shipped << "Sonnenblumenfeld7";
+        QTest::newRow("a default key with commas")
+            << QByteArray("[General]\nDefaultKey=Eins, zwei,drei\n") << shipped
+            << "Eins, zwei,drei";
+        QTest::newRow("quoted, with its blanks")
+            << QByteArray("[General]\r\nPresetKeys=\" a, b \", c\r\nDefaultKey=\" x \\\" y\"\r\n")
+            << QStringList{" a, b ", "c"} << " x \" y";
+        QTest::newRow("Windows-1252, as older editors save it")
+            << QByteArray("[General]\nPresetKeys=G\xE4rtnerei, \x80uro\nDefaultKey=Schl\xFCssel\n")
+            << QStringList{"Gärtnerei", "€uro"} << "Schlüssel";
+        QTest::newRow("UTF-8 with a byte-order mark, comments, other sections")
+            << QByteArray("\xEF\xBB\xBF; Tarnwort\n[General]\nDefaultKey=Schlüssel\n"
+                          "[Andere]\nDefaultKey=nein\n")
+            << shipped << "Schlüssel";
+    }
+
+    void keySettingsOfAFile() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, presets);
+        QFETCH(QString, defaultKey);
+        const TKeySettings settings = KeySettingsOf(file);
+        QCOMPARE(settings.PresetKeys, presets);
+        QCOMPARE(settings.DefaultKey, defaultKey);
+    }
+
     void timeSettingsOfLocales_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("twelveHour");

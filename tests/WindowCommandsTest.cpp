@@ -116,8 +116,8 @@ class WindowCommandsTest : public QObject {
         QTest::newRow("key without byte")
             << "Text" << QStringLiteral("Schlüssel€Ω")
             << QStringLiteral(
-                   "Das Zeichen „Ω“ in Zeile 1, Spalte 11 gibt es im Zeichensatz "
-                   "Windows-1252 nicht.");
+                   "Der Schlüssel enthält ein Zeichen, das es im Zeichensatz Windows-1252 "
+                   "nicht gibt.");
     }
 
     void errorBox() {

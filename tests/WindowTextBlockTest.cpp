@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 #include "cipher/Cipher.h"
 #include "textblock/TextBlock.h"
+#include "ui/QtShownText.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -62,13 +63,14 @@ class WindowTextBlockTest : public QObject {
         auto* eingabe = control<TAnsiMemo>(form, "Eingabe");
         std::string block = textblock::Write(cipher::Encrypt(kPlain, kKey));
         block[30] = block[30] == 'A' ? 'B' : 'A';
-        ausgabe->setText(block);
+        ausgabe->setPlainText(QString::fromLatin1(block));  // as if pasted
+        const std::string pasted = ausgabe->text();
         const std::string before = eingabe->text();
         const auto seen = catchErrorBox([&] { form.Button2Click(); });
         QCOMPARE(seen.text,
                  QStringLiteral("Der Textblock ist beschädigt (Prüfsumme stimmt nicht)."));
         QCOMPARE(eingabe->text(), before);
-        QCOMPARE(ausgabe->text(), block);
+        QCOMPARE(ausgabe->text(), pasted);
         QCOMPARE(control<QLabel>(form, "Label4")->text(), QString());
     }
 
@@ -79,13 +81,62 @@ class WindowTextBlockTest : public QObject {
         form.Button1Click();
         auto* action = form.findChild<QAction*>("copyAsTextBlock");
         QVERIFY(action != nullptr);
-        QCOMPARE(action->text(), QStringLiteral("Als Textblock kopieren"));
+        QCOMPARE(action->text(), QStringLiteral("Als &Textblock kopieren"));
         action->trigger();
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith("-----BEGIN TARNWORT-----\n"));
+        QCOMPARE(cipher::Decrypt(copiedBlockBytes(), kKey), kPlain);
+    }
+
+    // The copy of an Ausgabe that holds a block is a block of the same cipher bytes, not a
+    // block of the block.
+    void blockCopiedFromABlockDecrypts() {
+        TForm1 form;
+        const std::string cipherText = cipher::Encrypt(kPlain, kKey);
+        QGuiApplication::clipboard()->setText(quotedAndRewrapped(textblock::Write(cipherText)));
+        auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
+        ausgabe->selectAll();
+        ausgabe->paste();
+        form.findChild<QAction*>("copyAsTextBlock")->trigger();
+        QCOMPARE(copiedBlockBytes(), cipherText);
+    }
+
+    void menuEntryIsDisabledWhileAusgabeIsEmpty() {
+        TForm1 form;
+        auto* action = form.findChild<QAction*>("copyAsTextBlock");
+        auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
+        QVERIFY(action->isEnabled());
+        ausgabe->clear();
+        QVERIFY(!action->isEnabled());
+        QTest::keyClicks(ausgabe, "x");
+        QVERIFY(action->isEnabled());
+    }
+
+    // A cipher text that the window made decrypts back, even where one of its lines reads as
+    // a BEGIN line with a whole block after it.
+    void cipherTextHoldingABlockRoundTrips() {
+        const std::string cipherText =
+            "Vorher\r\n" + textblock::Write("anderer Text", "\r\n") + "nachher";
+        const std::string plain = cipher::Decrypt(cipherText, kKey);
+        QCOMPARE(cipher::Encrypt(plain, kKey), cipherText);
+        TForm1 form;
+        control<QComboBox>(form, "Schluessel")->setEditText(QString::fromStdString(kKey));
+        auto* eingabe = control<TAnsiMemo>(form, "Eingabe");
+        eingabe->setPlainText(ShownQString(plain));
+        form.Button1Click();
+        QCOMPARE(control<TAnsiMemo>(form, "Ausgabe")->text(), cipherText);
+        eingabe->clear();
+        const auto seen = catchErrorBox([&] { form.Button2Click(); });
+        QCOMPARE(seen.text, QString());
+        QCOMPARE(eingabe->text(), plain);
+        form.findChild<QAction*>("copyAsTextBlock")->trigger();
+        QCOMPARE(copiedBlockBytes(), cipherText);
+    }
+
+  private:
+    static std::string copiedBlockBytes() {
         const QByteArray copied = QGuiApplication::clipboard()->text().toLatin1();
-        QVERIFY(copied.startsWith("-----BEGIN TARNWORT-----\n"));
         const auto bytes = textblock::Read({copied.data(), std::size_t(copied.size())});
-        QVERIFY(bytes.has_value());
-        QCOMPARE(cipher::Decrypt(*bytes, kKey), kPlain);
+        return bytes.value_or("(kein Textblock)");
     }
 };
 

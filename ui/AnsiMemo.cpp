@@ -22,6 +22,7 @@ TAnsiMemo::TAnsiMemo(QWidget* parent) : QPlainTextEdit(parent) {
 void TAnsiMemo::forgetBytes() {
     m_bytes.reset();
     m_cleared = false;
+    m_holdsSet = false;
 }
 
 std::string TAnsiMemo::text() const {
@@ -35,6 +36,7 @@ std::string TAnsiMemo::text() const {
 void TAnsiMemo::setText(std::string_view bytes) {
     try {
         if (text() == bytes) {
+            m_holdsSet = true;
             return;
         }
     } catch (const tarnwort::TCommandError&) {
@@ -57,6 +59,7 @@ void TAnsiMemo::setText(std::string_view bytes) {
 
     m_bytes = std::move(stored);
     m_cleared = bytes.empty();
+    m_holdsSet = true;
 }
 
 QMimeData* TAnsiMemo::createMimeDataFromSelection() const {

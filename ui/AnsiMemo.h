@@ -19,6 +19,7 @@ class TAnsiMemo : public QPlainTextEdit, public tarnwort::ITextField {
     std::string text() const override;
     // One undoable step; a set that follows this field's own clearing joins that step.
     void setText(std::string_view bytes) override;
+    bool holdsTextSet() const override { return m_holdsSet; }
 
   protected:
     QMimeData* createMimeDataFromSelection() const override;
@@ -30,5 +31,6 @@ class TAnsiMemo : public QPlainTextEdit, public tarnwort::ITextField {
 
     mutable std::optional<std::string> m_bytes;  // the bytes of the document, while unchanged
     bool m_cleared = false;                      // the last change was our own clearing
+    bool m_holdsSet = false;                     // no change since the last setText
     bool m_ownChange = false;
 };

@@ -50,21 +50,20 @@ void produce(TextOperation operation, std::string_view source, std::int32_t n, s
     progress.setPosition(0);
 }
 
-// The text of Ausgabe and the cipher bytes it stands for: those of a text block in it, or else
-// the text itself.
-struct TCipherSource {
-    explicit TCipherSource(std::string shown)
-        : text(std::move(shown)), block(textblock::Read(text)) {}
-    std::string_view bytes() const { return block ? std::string_view(*block) : text; }
-    std::string text;
-    std::optional<std::string> block;
-};
-
 void reportElapsed(const TCommandControls& c, std::chrono::steady_clock::time_point start) {
     c.Label4.setCaption(ElapsedCaption(c.clock.now() - start, c.timeSettings));
 }
 
 }  // namespace
+
+TCipherSource::TCipherSource(const ITextField& ausgabe) : TCipherSource(ausgabe.text(), ausgabe) {}
+
+TCipherSource::TCipherSource(std::string shown, const ITextField& ausgabe)
+    : text(std::move(shown)) {
+    if (!ausgabe.holdsTextSet()) {
+        block = textblock::Read(text);
+    }
+}
 
 void Button1Click(const TCommandControls& c) {
     const auto start = c.clock.now();
@@ -86,7 +85,7 @@ void Button1Click(const TCommandControls& c) {
 }
 
 void Button2Click(const TCommandControls& c) {
-    std::optional<TCipherSource> source(std::in_place, c.Ausgabe.text());
+    std::optional<TCipherSource> source(std::in_place, c.Ausgabe);
     const std::string key = c.Schluessel.text();
     const std::int32_t n = TextLength(cp1252::decodedLength(source->bytes()));
     RefuseEmptyKey(source->bytes(), key);
@@ -95,7 +94,7 @@ void Button2Click(const TCommandControls& c) {
     resetProgress(c.ProgressBar1, n);
     // Read again, as the steps say; nothing can have changed the field in between.
     if (std::string again = c.Ausgabe.text(); again != source->text) {
-        source.emplace(std::move(again));
+        source.emplace(std::move(again), c.Ausgabe);
     }
     if (!source->bytes().empty()) {
         produce([](auto&&... a) { cipher::DecryptText(a...); }, source->bytes(), n, key, c.Eingabe,

@@ -18,6 +18,9 @@ class ITextField {
     virtual std::string text() const = 0;
     // Setting the text that the field already holds does nothing.
     virtual void setText(std::string_view text) = 0;
+    // Whether the field still holds what the last setText gave it, changed since by nothing
+    // else (typing, pasting, dropping, undo).
+    virtual bool holdsTextSet() const = 0;
 };
 
 class IProgressBar {

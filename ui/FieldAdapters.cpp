@@ -1,6 +1,8 @@
 #include "ui/FieldAdapters.h"
 
+#include "ui/CommandError.h"
 #include "ui/QtShownText.h"
+#include "ui/Refusals.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,7 +11,11 @@
 #include <algorithm>
 
 std::string TComboField::text() const {
-    return BytesOfShown(m_box.currentText());
+    try {
+        return BytesOfShown(m_box.currentText());
+    } catch (const tarnwort::TCommandError&) {
+        tarnwort::RefuseKeyCharacter();  // the message shows nothing of the key
+    }
 }
 
 void TComboField::setText(std::string_view bytes) {

@@ -13,6 +13,7 @@ class TComboField final : public tarnwort::ITextField {
     explicit TComboField(QComboBox& box) : m_box(box) {}
     std::string text() const override;
     void setText(std::string_view bytes) override;
+    bool holdsTextSet() const override { return false; }
 
   private:
     QComboBox& m_box;

@@ -1,6 +1,7 @@
 // The key box's settings PresetKeys and DefaultKey, read from the application's INI file.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,12 @@ struct TKeySettings {
     QString DefaultKey;
 };
 
-// Reads the user's Tarnwort.ini (QSettings, INI format, user scope); a setting that is absent
-// takes its shipped value. Never writes.
+// Reads the [General] section of the user's Tarnwort/Tarnwort.ini in the configuration folder
+// ($XDG_CONFIG_HOME, else ~/.config); a setting that is absent takes its shipped value. Never
+// writes.
 TKeySettings ReadKeySettings();
+
+// The settings of the file's bytes: UTF-8, or Windows-1252 where they are not valid UTF-8.
+// PresetKeys is a list separated by commas; DefaultKey is the whole value, commas included.
+// A value in double quotes keeps its blanks and commas (\" and \\ inside stand for " and \).
+TKeySettings KeySettingsOf(const QByteArray& file);

@@ -11,9 +11,18 @@ namespace tarnwort {
 
 std::int32_t TextLength(std::size_t codeUnits) {
     if (codeUnits > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw TCommandError("Der Text ist zu lang: höchstens 2147483647 Zeichen sind möglich.");
+        RefuseTooLong();
     }
     return static_cast<std::int32_t>(codeUnits);
+}
+
+void RefuseTooLong() {
+    throw TCommandError("Der Text ist zu lang: höchstens 2147483647 Zeichen sind möglich.");
+}
+
+void RefuseKeyCharacter() {
+    throw TCommandError(
+        "Der Schlüssel enthält ein Zeichen, das es im Zeichensatz Windows-1252 nicht gibt.");
 }
 
 void RefuseEmptyKey(std::string_view source, std::string_view key) {
@@ -22,8 +31,15 @@ void RefuseEmptyKey(std::string_view source, std::string_view key) {
     }
 }
 
-void RefuseLossyByte(std::string_view plain, std::int32_t n, std::string_view key) {
-    if (const auto at = cipher::FirstLossyPosition(plain, n, key)) {
+void RefuseLossyByte(std::string_view plain, std::int32_t n, std::string_view key,
+                     TPlaceStyle style) {
+    const auto at = cipher::FirstLossyPosition(plain, n, key);
+    if (at && style == TPlaceStyle::ByteOffset) {
+        throw TCommandError("Byte " + std::to_string(*at + 1) + " (Wert " +
+                            std::to_string(static_cast<std::uint8_t>(plain[*at])) +
+                            ") lässt sich mit diesem Schlüssel nicht verlustfrei verschlüsseln.");
+    }
+    if (at) {
         const auto place = shown::placeOfByte(plain, *at);
         throw TCommandError("Das Zeichen „" +
                             shown::charOfByte(static_cast<std::uint8_t>(plain[*at])) +

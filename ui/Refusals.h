@@ -9,9 +9,15 @@ namespace tarnwort {
 
 // The text length n as the cipher counts it; refuses a text of more than 2^31 - 1 characters.
 std::int32_t TextLength(std::size_t codeUnits);
+[[noreturn]] void RefuseTooLong();
+// A key character without a Windows-1252 byte; the message names nothing of the key.
+[[noreturn]] void RefuseKeyCharacter();
 // A non-empty source needs a key.
 void RefuseEmptyKey(std::string_view source, std::string_view key);
-// A cipher text that would not decrypt to the plain text is never produced.
-void RefuseLossyByte(std::string_view plain, std::int32_t n, std::string_view key);
+// A cipher text that would not decrypt to the plain text is never produced. The byte is named
+// by its line and column, or for a text of bytes by its offset.
+enum class TPlaceStyle { LineAndColumn, ByteOffset };
+void RefuseLossyByte(std::string_view plain, std::int32_t n, std::string_view key,
+                     TPlaceStyle style = TPlaceStyle::LineAndColumn);
 
 }  // namespace tarnwort

@@ -52,46 +52,50 @@ std::string fromUtf16(std::u16string_view text) {
     return out;
 }
 
+char32_t decodeAt(std::string_view text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, minimum = 0x10000;
+    } else {
+        return kMalformed;
+    }
+    if (i + length > text.size()) {
+        return kMalformed;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto cont = static_cast<unsigned char>(text[i + k]);
+        if ((cont & 0xC0) != 0x80) {
+            return kMalformed;
+        }
+        c = (c << 6) | (cont & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        return kMalformed;
+    }
+    i += length;
+    return c;
+}
+
 std::optional<std::u16string> toUtf16(std::string_view text, std::size_t* errorAt) {
     std::u16string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    const auto fail = [&]() -> std::optional<std::u16string> {
-        if (errorAt != nullptr) {
-            *errorAt = i;
-        }
-        return std::nullopt;
-    };
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t c = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, c = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, c = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, c = lead & 0x07, minimum = 0x10000;
-        } else {
-            return fail();
-        }
-        if (i + length > text.size()) {
-            return fail();
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + k]);
-            if ((cont & 0xC0) != 0x80) {
-                return fail();
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = decodeAt(text, i);
+        if (c == kMalformed) {
+            if (errorAt != nullptr) {
+                *errorAt = i;
             }
-            c = (c << 6) | (cont & 0x3F);
-        }
-        if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            return fail();
+            return std::nullopt;
         }
         if (c >= 0x10000) {
             out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
@@ -99,7 +103,6 @@ std::optional<std::u16string> toUtf16(std::string_view text, std::size_t* errorA
         } else {
             out.push_back(static_cast<char16_t>(c));
         }
-        i += length;
     }
     return out;
 }

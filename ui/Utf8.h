@@ -13,6 +13,10 @@ void append(std::string& out, char32_t codePoint);
 std::string fromUtf16(std::u16string_view text);
 // The position of the first malformed byte sequence is reported through errorAt.
 std::optional<std::u16string> toUtf16(std::string_view text, std::size_t* errorAt = nullptr);
+// The code point that starts at text[i]; i moves past it. kMalformed, with i unmoved, where no
+// well-formed sequence starts.
+inline constexpr char32_t kMalformed = 0xFFFFFFFF;
+char32_t decodeAt(std::string_view text, std::size_t& i);
 // The code point that starts at text[i] (a surrogate pair taken whole); i moves past it.
 char32_t nextCodePoint(std::u16string_view text, std::size_t& i);
 

@@ -14,9 +14,12 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPixmap>
+
+#include <limits>
 
 namespace {
 
@@ -53,6 +56,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
         label->adjustSize();
     }
 
+    // Keys of any length, as in the command line (a line edit keeps 32767 characters at most).
+    ui.Schluessel->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     const TKeySettings settings = ReadKeySettings();
     ui.Schluessel->addItems(settings.PresetKeys);
     ui.Schluessel->setCurrentIndex(-1);
@@ -64,9 +69,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     m_timeSettings = TimeSettingsOf(QLocale::system());
 
     // The cipher text as a text block that survives mail and chat.
-    m_copyAsTextBlock = new QAction(QStringLiteral("Als Textblock kopieren"), ui.Ausgabe);
+    m_copyAsTextBlock = new QAction(QStringLiteral("Als &Textblock kopieren"), ui.Ausgabe);
     m_copyAsTextBlock->setObjectName(QStringLiteral("copyAsTextBlock"));
     connect(m_copyAsTextBlock, &QAction::triggered, this, &TForm1::copyAusgabeAsTextBlock);
+    const auto enableCopy = [this] {
+        m_copyAsTextBlock->setEnabled(!ui.Ausgabe->document()->isEmpty());
+    };
+    connect(ui.Ausgabe, &QPlainTextEdit::textChanged, this, enableCopy);
+    enableCopy();
     ui.Ausgabe->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.Ausgabe, &QWidget::customContextMenuRequested, this, &TForm1::showAusgabeMenu);
 
@@ -102,7 +112,9 @@ void TForm1::showAusgabeMenu(const QPoint& at) {
 
 void TForm1::copyAusgabeAsTextBlock() {
     try {
-        const std::string block = textblock::Write(ui.Ausgabe->text(), "\n");
+        // The cipher bytes that decrypt would use, not the field's text with a block in it.
+        const std::string block =
+            textblock::Write(tarnwort::TCipherSource(*ui.Ausgabe).bytes(), "\n");
         QGuiApplication::clipboard()->setText(
             QString::fromLatin1(block.data(), qsizetype(block.size())));
     } catch (...) {

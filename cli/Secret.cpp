@@ -1,0 +1,26 @@
+#include "cli/Secret.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+
+namespace tarnwort::cli {
+
+void Wipe(std::string& s) {
+    s.resize(s.capacity());
+    sodium_memzero(s.data(), s.size());
+    s.clear();
+}
+
+void AppendWiping(std::string& s, std::string_view more) {
+    if (s.size() + more.size() > s.capacity()) {
+        std::string grown;
+        grown.reserve(std::max(2 * s.capacity(), s.size() + more.size()));
+        grown.append(s);
+        Wipe(s);
+        s.swap(grown);
+    }
+    s.append(more);
+}
+
+}  // namespace tarnwort::cli

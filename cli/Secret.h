@@ -1,0 +1,36 @@
+// Key bytes that are wiped from memory when they are no longer needed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarnwort::cli {
+
+// Overwrites the whole of the string's storage, then empties it.
+void Wipe(std::string& s);
+// Appends without leaving a copy behind where the string has to grow.
+void AppendWiping(std::string& s, std::string_view more);
+
+class TSecret {
+  public:
+    TSecret() = default;
+    explicit TSecret(std::string value) : m_value(std::move(value)) {}
+    TSecret(TSecret&& other) noexcept : m_value(std::move(other.m_value)) { Wipe(other.m_value); }
+    TSecret& operator=(TSecret&& other) noexcept {
+        Wipe(m_value);
+        m_value = std::move(other.m_value);
+        Wipe(other.m_value);
+        return *this;
+    }
+    TSecret(const TSecret&) = delete;
+    TSecret& operator=(const TSecret&) = delete;
+    ~TSecret() { Wipe(m_value); }
+
+    std::string& value() { return m_value; }
+    std::string_view view() const { return m_value; }
+
+  private:
+    std::string m_value;
+};
+
+}  // namespace tarnwort::cli

@@ -1,0 +1,118 @@
+// The output file of tarnwort-cli through both kinds of temporary: the unnamed one, and the
+// named one that file systems without unnamed files get. A signal or a file-size limit in the
+// middle of the writing leaves the old file and nothing else.
+#include "cli/CliFiles.h"
+#include "cli/CliSignals.h"
+#include "ui/CommandError.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tarnwort::cli::TTemporary;
+using tarnwort::cli::WriteOutput;
+
+class OutputFile : public testing::TestWithParam<TTemporary> {
+  protected:
+    void SetUp() override {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        m_dir = fs::path(TARNWORT_TEST_TMP) / name;
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        std::ofstream(out()) << "vorher";
+    }
+    std::string out() const { return (m_dir / "out").string(); }
+    std::string content() const {
+        std::ifstream file(out());
+        std::stringstream s;
+        s << file.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(m_dir)) {
+            found.push_back(entry.path().filename().string());
+        }
+        return found;
+    }
+    fs::path m_dir;
+};
+
+TEST_P(OutputFile, ReplacesTheFileAndKeepsItsMode) {
+    ::chmod(out().c_str(), 0604);
+    WriteOutput(out(), "neu", GetParam());
+    EXPECT_EQ(content(), "neu");
+    struct stat info {};
+    ::stat(out().c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    WriteOutput((m_dir / "neu").string(), "auch", GetParam());
+    EXPECT_EQ(names().size(), 2u);
+}
+
+// In a child process, which the signal ends.
+TEST_P(OutputFile, ASignalWhileWritingLeavesTheOldFile) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::string data(64 << 20, 'x');
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            tarnwort::cli::InstallSignalCleanup();
+            WriteOutput(out(), data, GetParam());
+            ::_exit(0);
+        }
+        // Until the named temporary is there, or a while for the unnamed one.
+        for (int i = 0; i < 2000 && names().size() < 2; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            if (GetParam() == TTemporary::Unnamed && i == 20) {
+                break;
+            }
+        }
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writing ended before the signal came";
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(names(), std::vector<std::string>{"out"});
+        EXPECT_EQ(content(), "vorher");
+    }
+}
+
+TEST_P(OutputFile, AFileSizeLimitLeavesTheOldFile) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit limit{1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        tarnwort::cli::InstallSignalCleanup();
+        try {
+            WriteOutput(out(), std::string(4 << 20, 'x'), GetParam());
+        } catch (const tarnwort::TCommandError& e) {
+            ::_exit(std::string(e.what()).ends_with("(die Datei wird zu groß)") ? 0 : 3);
+        }
+        ::_exit(4);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(names(), std::vector<std::string>{"out"});
+    EXPECT_EQ(content(), "vorher");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, OutputFile, testing::Values(TTemporary::Unnamed, TTemporary::Named),
+                         [](const auto& info) {
+                             return info.param == TTemporary::Unnamed ? "Unnamed" : "Named";
+                         });
+
+}  // namespace

@@ -1,0 +1,118 @@
+// What --out does to what it points at: each kind of target keeps its kind and gets the output,
+// and a signal during a large output leaves nothing behind.
+#include "CliTestSupport.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <csignal>
+#include <cstring>
+#include <future>
+#include <thread>
+
+namespace {
+
+using clitest::Cli;
+using clitest::TResult;
+namespace fs = std::filesystem;
+
+struct stat statOf(const std::string& path, bool followLinks = true) {
+    struct stat info {};
+    EXPECT_EQ(followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+class CliOut : public Cli {
+  protected:
+    void SetUp() override {
+        Cli::SetUp();
+        write("plain", "Hallo\n");
+        m_expected = withKey({"encrypt", "--raw", "--in", path("plain")}).out;
+        ASSERT_FALSE(m_expected.empty());
+    }
+
+    void encryptTo(const std::string& out) const {
+        const TResult r = withKey({"encrypt", "--raw", "--in", path("plain"), "--out", out});
+        EXPECT_EQ(r.status, 0) << out << ": " << r.err;
+    }
+
+    std::string m_expected;
+};
+
+TEST_F(CliOut, ARegularFileIsReplacedAndKeepsItsMode) {
+    write("out", "vorher");
+    ::chmod(path("out").c_str(), 0640);
+    const ino_t before = statOf(path("out")).st_ino;
+    encryptTo(path("out"));
+    EXPECT_EQ(read("out"), m_expected);
+    const struct stat after = statOf(path("out"));
+    EXPECT_NE(after.st_ino, before);  // a new file took the name at once
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+
+    const std::string longName(255, 'n');  // as long as the file system allows
+    encryptTo(path(longName));
+    EXPECT_EQ(read(longName), m_expected);
+    EXPECT_EQ(names(), (std::vector<std::string>{"key", longName, "out", "plain", "stderr", "stdin",
+                                                 "stdout"}));
+}
+
+TEST_F(CliOut, ASymbolicLinkStaysALink) {
+    fs::create_directory(path("sub"));
+    write("real", "vorher");
+    fs::create_symlink("../real", path("sub/link"));
+    fs::create_symlink("noch-nicht-da", path("dangling"));
+    encryptTo(path("sub/link"));
+    encryptTo(path("dangling"));
+    EXPECT_TRUE(fs::is_symlink(path("sub/link")));
+    EXPECT_TRUE(fs::is_symlink(path("dangling")));
+    EXPECT_EQ(read("real"), m_expected);
+    EXPECT_EQ(read("noch-nicht-da"), m_expected);
+    EXPECT_EQ(names(), (std::vector<std::string>{"dangling", "key", "noch-nicht-da", "plain",
+                                                 "real", "stderr", "stdin", "stdout", "sub"}));
+}
+
+TEST_F(CliOut, AFifoIsWrittenInto) {
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    auto reader = std::async(std::launch::async, [&] { return read("fifo"); });
+    encryptTo(path("fifo"));
+    EXPECT_EQ(reader.get(), m_expected);
+    EXPECT_TRUE(S_ISFIFO(statOf(path("fifo")).st_mode));
+}
+
+TEST_F(CliOut, ACharacterDeviceIsWrittenInto) {
+    // The device of /dev/null, made here.
+    if (::mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "mknod needs privileges: " << std::strerror(errno);
+    }
+    encryptTo(path("null"));
+    EXPECT_TRUE(S_ISCHR(statOf(path("null")).st_mode));
+    EXPECT_EQ(statOf(path("null")).st_rdev, makedev(1, 3));
+}
+
+TEST_F(CliOut, ASignalLeavesNothingBehind) {
+    std::string plain(64 << 20, '\0');
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        plain[i] = static_cast<char>(1 + (i * 7919) % 254);
+    }
+    write("big", plain);
+    plain.clear();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const int delayMs : {1, 10, 30, 60, 100}) {
+            const pid_t pid = start({"encrypt", "--binary", "--raw", "--in", path("big"), "--out",
+                                     path("out"), "--key-file", path("key")});
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            ::kill(pid, signal);
+            finish(pid);
+            // Either the whole output or nothing, and no temporary.
+            if (fs::exists(path("out"))) {
+                EXPECT_EQ(fs::file_size(path("out")), 64u << 20) << signal << " " << delayMs;
+                fs::remove(path("out"));
+            }
+            EXPECT_EQ(names(), (std::vector<std::string>{"big", "key", "plain", "stderr", "stdin",
+                                                         "stdout"}))
+                << signal << " after " << delayMs << " ms";
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// tarnwort-cli run as a program, in a folder of its own per test.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace clitest {
+
+namespace fs = std::filesystem;
+
+struct TResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class Cli : public testing::Test {
+  protected:
+    void SetUp() override {
+        m_dir = fs::path(TARNWORT_TEST_TMP) /
+                testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        write("key", "Wiesen\n");
+    }
+
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+
+    void write(const std::string& name, std::string_view data) const {
+        std::ofstream(path(name), std::ios::binary) << data;
+    }
+
+    std::string read(const std::string& name) const {
+        std::ifstream file(path(name), std::ios::binary);
+        std::stringstream s;
+        s << file.rdbuf();
+        return s.str();
+    }
+
+    // Starts the program in a session of its own (so without a controlling terminal), with
+    // standard input from `input`.
+    pid_t start(std::vector<std::string> args, std::string_view input = {},
+                std::string stdoutPath = {}) const {
+        write("stdin", input);
+        if (stdoutPath.empty()) {
+            stdoutPath = path("stdout");
+        }
+        args.insert(args.begin(), TARNWORT_CLI);
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, path("stdin").c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, stdoutPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&files, 2, path("stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attributes);
+        return pid;
+    }
+
+    // Waits for the program; a status of -1 means that a signal ended it.
+    TResult finish(pid_t pid) const {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read("stdout"), read("stderr")};
+    }
+
+    TResult run(std::vector<std::string> args, std::string_view input = {},
+                std::string stdoutPath = {}) const {
+        return finish(start(std::move(args), input, std::move(stdoutPath)));
+    }
+
+    // The names in the test's folder.
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(m_dir)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    TResult withKey(std::vector<std::string> args, std::string_view input = {}) const {
+        args.push_back("--key-file");
+        args.push_back(path("key"));
+        return run(std::move(args), input);
+    }
+
+    fs::path m_dir;
+};
+
+}  // namespace clitest
