@@ -77,6 +77,9 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
     write("latin1key", "Schl\xFCssel\n");
     fs::create_directory(path("folder"));
     const std::string longName = path(std::string(256, 'x'));
+    // 2^31 bytes, one more than the cipher takes; sparse, so it costs no disk.
+    write("huge", "");
+    fs::resize_file(path("huge"), std::uintmax_t(1) << 31);
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -142,6 +145,11 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
          "Text",
          1,
          "(der Name ist zu lang)"},
+        {"input too long, refused before it is read",
+         {"encrypt", "--binary", "--key-file", path("key"), "--in", path("huge")},
+         "",
+         1,
+         "Der Text ist zu lang: höchstens 2147483647 Zeichen sind möglich."},
         {"full disk",
          {"encrypt", "--key-file", path("key"), "--out", "/dev/full"},
          "Text",

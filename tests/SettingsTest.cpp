@@ -38,8 +38,9 @@ class SettingsTest : public QObject {
             << QByteArray("[General]\nPresetKeys=G\xE4rtnerei, \x80uro\nDefaultKey=Schl\xFCssel\n")
             << QStringList{"Gärtnerei", "€uro"} << "Schlüssel";
         QTest::newRow("UTF-8 with a byte-order mark, comments, other sections")
-            << QByteArray("\xEF\xBB\xBF; Tarnwort\n[General]\nDefaultKey=Schlüssel\n"
-                          "[Andere]\nDefaultKey=nein\n")
+            << QByteArray(
+                   "\xEF\xBB\xBF; Tarnwort\n[General]\nDefaultKey=Schlüssel\n"
+                   "[Andere]\nDefaultKey=nein\n")
             << shipped << "Schlüssel";
     }
 
