@@ -1,11 +1,11 @@
 #include "cli/CliFiles.h"
 
 #include "cli/CliSignals.h"
+#include "textblock/Secret.h"
 #include "ui/CommandError.h"
 #include "ui/Refusals.h"
 
 #include <fcntl.h>
-#include <sodium.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +23,9 @@
 namespace tarnwort::cli {
 
 namespace {
+
+using textblock::AppendWiping;
+using textblock::Wipe;
 
 [[noreturn]] void fileError(const std::string& what, const std::string& path, int error) {
     throw TCommandError(what + " „" + path + "“ (" + FileErrorReason(error) + ")");
@@ -90,7 +93,7 @@ std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, boo
         }
     }
     if (secret) {
-        sodium_memzero(buffer.data(), buffer.size());
+        textblock::WipeBytes(buffer.data(), buffer.size());
     }
     return data;
 }
@@ -442,7 +445,7 @@ std::optional<TSecret> PromptKey() {
             }
         }
     }
-    sodium_memzero(buffer, sizeof buffer);
+    textblock::WipeBytes(buffer, sizeof buffer);
     writeAll(tty.get(), "\n");  // the line that Enter or Ctrl+D did not end on the screen
     ::tcsetattr(tty.get(), TCSAFLUSH, &saved);
     ReleaseTerminal();

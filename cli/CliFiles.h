@@ -1,7 +1,7 @@
 // Files, streams and the terminal of tarnwort-cli.
 #pragma once
 
-#include "cli/Secret.h"
+#include "textblock/Secret.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,6 +9,8 @@
 #include <string_view>
 
 namespace tarnwort::cli {
+
+using textblock::TSecret;
 
 // The German words for a failure of the C library, for the common causes.
 std::string FileErrorReason(int error);

@@ -9,9 +9,10 @@ const char* const kHelpText =
     "\n"
     "Verschlüsselt oder entschlüsselt einen Text mit einem Schlüssel, wie Tarnwort.\n"
     "\n"
-    "  encrypt            liest den Klartext und schreibt den Geheimtext als Textblock\n"
-    "  decrypt            liest einen Textblock (irgendwo in der Eingabe) und schreibt den\n"
-    "                     Klartext\n"
+    "  encrypt            liest den Klartext und schreibt den Geheimtext als versiegelten\n"
+    "                     Textblock\n"
+    "  decrypt            liest einen Textblock, versiegelt oder einfach (irgendwo in der\n"
+    "                     Eingabe), und schreibt den Klartext\n"
     "\n"
     "Optionen:\n"
     "  --in DATEI         liest aus DATEI statt von der Standardeingabe\n"
@@ -20,6 +21,8 @@ const char* const kHelpText =
     "  --key-file DATEI   der Schlüssel steht in DATEI (ohne das Zeilenende am Schluss);\n"
     "                     ohne diese Option wird er am Terminal ohne Echo abgefragt\n"
     "  --binary           Klartext als Bytes, wie er ist (sonst UTF-8-Text mit LF)\n"
+    "  --unsealed         Geheimtext als einfachen Textblock (nur mit Prüfsumme), für ältere\n"
+    "                     Versionen von Tarnwort\n"
     "  --raw              Geheimtext als rohe Bytes statt als Textblock\n"
     "  --shown            Geheimtext, wie das Fenster ihn zeigt und kopiert (UTF-8)\n"
     "  --help             zeigt diese Hilfe\n"
@@ -30,6 +33,12 @@ const char* const kHelpText =
     "Steuerzeichen als sie selbst); nur auf ein Terminal erscheinen Steuerzeichen außer\n"
     "Tabulator und Zeilenende als Steuerzeichen-Symbole (etwa ␛), damit ein Text das\n"
     "Terminal nicht steuern kann.\n"
+    "\n"
+    "Was schützt: Der versiegelte Textblock ist mit XChaCha20-Poly1305 unter einem mit\n"
+    "Argon2id aus dem Schlüssel abgeleiteten Schlüssel verschlüsselt; ein falscher\n"
+    "Schlüssel und jede Änderung werden erkannt. Der rohe Geheimtext und der einfache\n"
+    "Textblock halten nur neugierige Blicke ab, keinen, der sich Mühe gibt; ein falscher\n"
+    "Schlüssel ergibt dort unbemerkt falschen Text.\n"
     "\n"
     "Der Schlüssel wird nie auf der Befehlszeile angegeben, da andere Benutzer die Argumente\n"
     "eines Prozesses lesen können.\n"
@@ -57,6 +66,8 @@ TCliOptions ParseCliOptions(int argc, const char* const* argv) {
             options.keyFile = value("--key-file");
         } else if (arg == "--binary") {
             options.binary = true;
+        } else if (arg == "--unsealed") {
+            options.unsealed = true;
         } else if (arg == "--raw") {
             options.raw = true;
         } else if (arg == "--shown") {
@@ -80,8 +91,8 @@ TCliOptions ParseCliOptions(int argc, const char* const* argv) {
     if (!haveCommand) {
         throw TUsageError("Bitte „encrypt“ oder „decrypt“ angeben.");
     }
-    if (options.raw && options.shown) {
-        throw TUsageError("--raw und --shown schließen einander aus.");
+    if (int(options.raw) + int(options.shown) + int(options.unsealed) > 1) {
+        throw TUsageError("--raw, --shown und --unsealed schließen einander aus.");
     }
     return options;
 }

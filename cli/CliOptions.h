@@ -20,6 +20,7 @@ struct TCliOptions {
     std::optional<std::string> out;
     std::optional<std::string> keyFile;
     bool binary = false;      // plain text as bytes, not UTF-8 text
+    bool unsealed = false;    // the simple text block, not the sealed one
     bool raw = false;         // the cipher text as raw bytes, not a text block
     bool shown = false;       // the cipher text as the window shows it (UTF-8), not a text block
     bool toTerminal = false;  // the output goes to a terminal (not an option: main finds it)

@@ -2,6 +2,7 @@
 
 #include "cipher/Cipher.h"
 #include "cli/TextMode.h"
+#include "textblock/SealedBlock.h"
 #include "textblock/TextBlock.h"
 #include "ui/CommandError.h"
 #include "ui/Refusals.h"
@@ -28,30 +29,39 @@ std::string encrypt(const TCliOptions& o, std::string input, std::string_view ke
     if (o.raw) {
         return cipherText;
     }
-    return o.shown ? ShownUtf8(cipherText) : textblock::Write(cipherText, "\n");
+    if (o.shown) {
+        return ShownUtf8(cipherText);
+    }
+    return o.unsealed ? textblock::Write(cipherText, "\n")
+                      : textblock::WriteSealed(cipherText, key);
 }
 
-std::string cipherBytesOf(const TCliOptions& o, std::string input) {
+std::string cipherBytesOf(const TCliOptions& o, std::string input, std::string_view key) {
     if (o.raw) {
         return input;
     }
     if (o.shown) {
         return BytesFromUtf8(input);
     }
-    std::optional<std::string> block = textblock::Read(input);
+    std::optional<textblock::TBlock> block = textblock::Find(input);
     if (!block) {
         throw TCommandError("Die Eingabe enthält keinen Textblock (" +
                             std::string(textblock::kBeginLine) + ").");
     }
-    return std::move(*block);
+    if (block->kind == textblock::TKind::Sealed) {
+        release(input);
+        RefuseEmptyKey(block->bytes, key);
+        return textblock::Open(block->bytes, key);
+    }
+    return std::move(block->bytes);
 }
 
 std::string decrypt(const TCliOptions& o, std::string input, std::string_view key) {
-    std::string cipherText = cipherBytesOf(o, std::move(input));
+    std::string cipherText = cipherBytesOf(o, std::move(input), key);
     TextLength(cipherText.size());
     RefuseEmptyKey(cipherText, key);
     std::string plain = cipher::Decrypt(cipherText, key);
-    release(cipherText);
+    textblock::Wipe(cipherText);  // it may have come out of a sealed block
     return o.binary ? plain : PlainUtf8(plain, o.toTerminal);
 }
 

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 
 namespace {
@@ -29,7 +31,7 @@ TEST_F(Cli, RoundTripsInEachMode) {
     const std::string text = "Grüße aus Köln\nZweite Zeile\tmit Tab\n";
     const TResult block = withKey({"encrypt"}, text);
     ASSERT_EQ(block.status, 0) << block.err;
-    EXPECT_TRUE(block.out.starts_with("-----BEGIN TARNWORT-----\n"));
+    EXPECT_TRUE(block.out.starts_with("-----BEGIN TARNWORT VERSIEGELT-----\n"));
     EXPECT_EQ(withKey({"decrypt"}, "Mail davor\n" + block.out + "danach").out, text);
 
     const struct {
@@ -37,6 +39,7 @@ TEST_F(Cli, RoundTripsInEachMode) {
         std::string plain;
     } modes[] = {
         {{"encrypt", "--binary"}, {"decrypt", "--binary"}, allBytes()},
+        {{"encrypt", "--unsealed"}, {"decrypt"}, text},
         {{"encrypt", "--raw"}, {"decrypt", "--raw"}, text},
         {{"encrypt", "--binary", "--raw"}, {"decrypt", "--binary", "--raw"}, allBytes()},
         {{"encrypt", "--shown"}, {"decrypt", "--shown"}, text},
@@ -63,11 +66,42 @@ TEST_F(Cli, SameCipherTextAsTheWindow) {
     form.Button1Click();
     const std::string windowCipher = windowtest::control<TAnsiMemo>(form, "Ausgabe")->text();
 
-    const TResult cli = withKey({"encrypt"}, text.toStdString());
+    const TResult cli = withKey({"encrypt", "--unsealed"}, text.toStdString());
     ASSERT_EQ(cli.status, 0) << cli.err;
     EXPECT_EQ(textblock::Read(cli.out), windowCipher);
     const TResult raw = withKey({"encrypt", "--raw"}, text.toStdString());
     EXPECT_EQ(raw.out, windowCipher);
+}
+
+// A sealed block goes from the window to the command line and back; a wrong key is refused
+// and leaves --out as it was.
+TEST_F(Cli, SealedBlocksBetweenWindowAndCli) {
+    const std::string text = "Grüße aus Köln\nZweite Zeile\n";
+    TForm1 form;
+    form.setSealCosts({1, 8});
+    windowtest::control<QComboBox>(form, "Schluessel")->setEditText("Wiesen");
+    windowtest::control<TAnsiMemo>(form, "Eingabe")->setPlainText(QString::fromStdString(text));
+    form.Button1Click();
+    form.findChild<QAction*>("copyAsTextBlock")->trigger();
+    const std::string copied = QGuiApplication::clipboard()->text().toStdString();
+    ASSERT_TRUE(copied.starts_with("-----BEGIN TARNWORT VERSIEGELT-----\n"));
+    EXPECT_EQ(withKey({"decrypt"}, copied).out, text);
+
+    const TResult fromCli = withKey({"encrypt"}, "Von der Befehlszeile\n");
+    ASSERT_EQ(fromCli.status, 0) << fromCli.err;
+    auto* ausgabe = windowtest::control<TAnsiMemo>(form, "Ausgabe");
+    ausgabe->setPlainText(QString::fromStdString(fromCli.out));
+    form.Button2Click();
+    EXPECT_EQ(windowtest::control<TAnsiMemo>(form, "Eingabe")->text(), "Von der Befehlszeile\r\n");
+
+    write("wrong", "Wiese\n");
+    write("out", "vorher");
+    const TResult wrong =
+        run({"decrypt", "--key-file", path("wrong"), "--out", path("out")}, copied);
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.err,
+              "tarnwort-cli: Der Schlüssel passt nicht, oder der Textblock wurde verändert.\n");
+    EXPECT_EQ(read("out"), "vorher");
 }
 
 TEST_F(Cli, RefusalsAndTheirExitStatus) {

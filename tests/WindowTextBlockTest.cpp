@@ -2,6 +2,7 @@
 // context menu's "Als Textblock kopieren".
 #include "WindowTestSupport.h"
 #include "cipher/Cipher.h"
+#include "textblock/SealedBlock.h"
 #include "textblock/TextBlock.h"
 #include "ui/QtShownText.h"
 
@@ -19,6 +20,7 @@ const std::string kPlain =
     "Gr\xFC\xDF"
     "e aus K\xF6ln\r\nZweite Zeile\r\n";
 const std::string kKey = "Wiesen";
+constexpr textblock::TSealCosts kSmall{1, 8};
 
 // A block as a mail client quotes and re-wraps it.
 QString quotedAndRewrapped(const std::string& block) {
@@ -45,6 +47,7 @@ class WindowTextBlockTest : public QObject {
   private slots:
     void pastedBlockDecrypts() {
         TForm1 form;
+        form.setSealCosts(kSmall);
         auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
         control<QComboBox>(form, "Schluessel")->setEditText(QString::fromStdString(kKey));
         QGuiApplication::clipboard()->setText(
@@ -58,6 +61,7 @@ class WindowTextBlockTest : public QObject {
 
     void damagedBlockShowsTheErrorAndChangesNothing() {
         TForm1 form;
+        form.setSealCosts(kSmall);
         form.show();
         auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
         auto* eingabe = control<TAnsiMemo>(form, "Eingabe");
@@ -76,6 +80,7 @@ class WindowTextBlockTest : public QObject {
 
     void menuEntryCopiesABlockThatDecryptsBack() {
         TForm1 form;
+        form.setSealCosts(kSmall);
         control<QComboBox>(form, "Schluessel")->setEditText(QString::fromStdString(kKey));
         control<TAnsiMemo>(form, "Eingabe")->setText(kPlain);
         form.Button1Click();
@@ -83,14 +88,44 @@ class WindowTextBlockTest : public QObject {
         QVERIFY(action != nullptr);
         QCOMPARE(action->text(), QStringLiteral("Als &Textblock kopieren"));
         action->trigger();
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(
+            "-----BEGIN TARNWORT VERSIEGELT-----\n"));
+        QCOMPARE(cipher::Decrypt(copiedBlockBytes(), kKey), kPlain);
+
+        // The simple block, for readers of older files.
+        auto* simple = form.findChild<QAction*>("copyAsSimpleTextBlock");
+        QCOMPARE(simple->text(), QStringLiteral("Als &einfachen Textblock kopieren"));
+        simple->trigger();
         QVERIFY(QGuiApplication::clipboard()->text().startsWith("-----BEGIN TARNWORT-----\n"));
         QCOMPARE(cipher::Decrypt(copiedBlockBytes(), kKey), kPlain);
+    }
+
+    // A sealed block opens with the right key only; with a wrong one nothing changes.
+    void sealedBlockDecryptsAndKnowsAWrongKey() {
+        TForm1 form;
+        auto* eingabe = control<TAnsiMemo>(form, "Eingabe");
+        auto* key = control<QComboBox>(form, "Schluessel");
+        const std::string block =
+            textblock::WriteSealed(cipher::Encrypt(kPlain, kKey), kKey, kSmall);
+        control<TAnsiMemo>(form, "Ausgabe")->setPlainText(QString::fromLatin1(block));
+        key->setEditText("Wiese");
+        const std::string before = eingabe->text();
+        const auto wrong = catchErrorBox([&] { form.Button2Click(); });
+        QCOMPARE(wrong.text,
+                 QStringLiteral("Der Schlüssel passt nicht, oder der Textblock wurde verändert."));
+        QCOMPARE(eingabe->text(), before);
+        QCOMPARE(control<QLabel>(form, "Label4")->text(), QString());
+        key->setEditText(QString::fromStdString(kKey));
+        form.Button2Click();
+        QCOMPARE(eingabe->text(), kPlain);
     }
 
     // The copy of an Ausgabe that holds a block is a block of the same cipher bytes, not a
     // block of the block.
     void blockCopiedFromABlockDecrypts() {
         TForm1 form;
+        form.setSealCosts(kSmall);
+        control<QComboBox>(form, "Schluessel")->setEditText(QString::fromStdString(kKey));
         const std::string cipherText = cipher::Encrypt(kPlain, kKey);
         QGuiApplication::clipboard()->setText(quotedAndRewrapped(textblock::Write(cipherText)));
         auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
@@ -102,13 +137,16 @@ class WindowTextBlockTest : public QObject {
 
     void menuEntryIsDisabledWhileAusgabeIsEmpty() {
         TForm1 form;
-        auto* action = form.findChild<QAction*>("copyAsTextBlock");
+        form.setSealCosts(kSmall);
         auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
-        QVERIFY(action->isEnabled());
-        ausgabe->clear();
-        QVERIFY(!action->isEnabled());
-        QTest::keyClicks(ausgabe, "x");
-        QVERIFY(action->isEnabled());
+        for (const char* name : {"copyAsTextBlock", "copyAsSimpleTextBlock"}) {
+            auto* action = form.findChild<QAction*>(name);
+            QVERIFY(action->isEnabled());
+            ausgabe->clear();
+            QVERIFY(!action->isEnabled());
+            QTest::keyClicks(ausgabe, "x");
+            QVERIFY(action->isEnabled());
+        }
     }
 
     // A cipher text that the window made decrypts back, even where one of its lines reads as
@@ -119,6 +157,7 @@ class WindowTextBlockTest : public QObject {
         const std::string plain = cipher::Decrypt(cipherText, kKey);
         QCOMPARE(cipher::Encrypt(plain, kKey), cipherText);
         TForm1 form;
+        form.setSealCosts(kSmall);
         control<QComboBox>(form, "Schluessel")->setEditText(QString::fromStdString(kKey));
         auto* eingabe = control<TAnsiMemo>(form, "Eingabe");
         eingabe->setPlainText(ShownQString(plain));
@@ -133,10 +172,15 @@ class WindowTextBlockTest : public QObject {
     }
 
   private:
+    // The cipher bytes of the block on the clipboard, a sealed one opened with kKey.
     static std::string copiedBlockBytes() {
         const QByteArray copied = QGuiApplication::clipboard()->text().toLatin1();
-        const auto bytes = textblock::Read({copied.data(), std::size_t(copied.size())});
-        return bytes.value_or("(kein Textblock)");
+        const auto block = textblock::Find({copied.data(), std::size_t(copied.size())});
+        if (!block) {
+            return "(kein Textblock)";
+        }
+        return block->kind == textblock::TKind::Sealed ? textblock::Open(block->bytes, kKey)
+                                                       : block->bytes;
     }
 };
 

@@ -106,40 +106,53 @@ std::uint32_t Crc24(std::string_view bytes) {
     return crc;
 }
 
-std::string Write(std::string_view bytes, std::string_view lineEnd) {
+std::string WriteArmor(std::string_view bytes, TKind kind, std::string_view lineEnd) {
     const std::string body = toBase64(bytes);
     const std::uint32_t crc = Crc24(bytes);
     const char crcBytes[3] = {static_cast<char>(crc >> 16), static_cast<char>(crc >> 8),
                               static_cast<char>(crc)};
     std::string out;
-    out.reserve(body.size() + body.size() / 64 * lineEnd.size() + 64);
-    out.append(kBeginLine).append(lineEnd);
+    out.reserve(body.size() + body.size() / 64 * lineEnd.size() + 96);
+    out.append(kind == TKind::Sealed ? kSealedBeginLine : kBeginLine).append(lineEnd);
     for (std::size_t i = 0; i < body.size(); i += 64) {
         out.append(body, i, 64).append(lineEnd);
     }
     out.append("=").append(toBase64({crcBytes, 3})).append(lineEnd);
-    out.append(kEndLine).append(lineEnd);
+    out.append(kind == TKind::Sealed ? kSealedEndLine : kEndLine).append(lineEnd);
     return out;
 }
 
-std::optional<std::string> Read(std::string_view text) {
+std::string Write(std::string_view bytes, std::string_view lineEnd) {
+    return WriteArmor(bytes, TKind::Simple, lineEnd);
+}
+
+std::optional<TBlock> Find(std::string_view text) {
     // The BEGIN line: the first line that holds nothing else (but quoting and blanks). The
-    // library's search skips texts without one quickly, large cipher texts among them.
+    // library's search skips texts without one quickly, large cipher texts among them; each
+    // line is looked at once at most, however many markers it holds.
+    constexpr std::string_view kMarker = "-----BEGIN TARNWORT";
     std::size_t pos = 0;
+    TKind kind = TKind::Simple;
     for (std::size_t from = 0;;) {
-        const std::size_t at = text.find(kBeginLine, from);
+        const std::size_t at = text.find(kMarker, from);
         if (at == std::string_view::npos) {
             return std::nullopt;
         }
-        const std::size_t lineStart = text.find_last_of("\r\n", at) + 1;  // npos + 1 is 0
+        // from is a line start or the line end before one: the line starts between from and at.
+        const std::size_t lastBreak = text.substr(from, at - from).find_last_of("\r\n");
+        const std::size_t lineStart =
+            lastBreak == std::string_view::npos ? from : from + lastBreak + 1;
         std::size_t lineEnd = text.find_first_of("\r\n", at);
         lineEnd = lineEnd == std::string_view::npos ? text.size() : lineEnd;
-        if (content(text.substr(lineStart, lineEnd - lineStart)) == kBeginLine) {
+        const std::string_view line = content(text.substr(lineStart, lineEnd - lineStart));
+        if (line == kBeginLine || line == kSealedBeginLine) {
+            kind = line == kBeginLine ? TKind::Simple : TKind::Sealed;
             pos = lineEnd;
             break;
         }
-        from = at + 1;
+        from = lineEnd;
     }
+    const std::string_view endLine = kind == TKind::Simple ? kEndLine : kSealedEndLine;
     // Past the BEGIN line's end; lines end in LF, CR LF or a lone CR.
     if (pos < text.size()) {
         pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
@@ -169,7 +182,7 @@ std::optional<std::string> Read(std::string_view text) {
     bool ended = false;
     while (!ended && nextLine(line)) {
         const std::string_view c = content(line);
-        if (c == kEndLine) {
+        if (c == endLine) {
             ended = true;
             continue;
         }
@@ -185,7 +198,7 @@ std::optional<std::string> Read(std::string_view text) {
         }
     }
     if (!ended) {
-        throw TBlockError("Der Textblock ist unvollständig: die Zeile „" + std::string(kEndLine) +
+        throw TBlockError("Der Textblock ist unvollständig: die Zeile „" + std::string(endLine) +
                           "“ fehlt.");
     }
     // The checksum: "=" and four characters at the end, after the body and its padding.
@@ -213,7 +226,15 @@ std::optional<std::string> Read(std::string_view text) {
     if (Crc24(*bytes) != expected) {
         damaged("Prüfsumme stimmt nicht");
     }
-    return bytes;
+    return TBlock{kind, std::move(*bytes)};
+}
+
+std::optional<std::string> Read(std::string_view text) {
+    std::optional<TBlock> block = Find(text);
+    if (!block) {
+        return std::nullopt;
+    }
+    return std::move(block->bytes);
 }
 
 }  // namespace textblock

@@ -1,5 +1,6 @@
-// The text block: cipher bytes in Base64 between a BEGIN and an END line, with a CRC-24, so that
-// a cipher text survives mail and chat. It wraps the same bytes; the cipher format is unchanged.
+// The text block: bytes in Base64 between a BEGIN and an END line, with a CRC-24, so that a
+// cipher text survives mail and chat. The simple block carries the cipher bytes as they are;
+// the sealed block carries them sealed (SealedBlock.h). The cipher format is unchanged.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@ namespace textblock {
 
 inline constexpr std::string_view kBeginLine = "-----BEGIN TARNWORT-----";
 inline constexpr std::string_view kEndLine = "-----END TARNWORT-----";
+inline constexpr std::string_view kSealedBeginLine = "-----BEGIN TARNWORT VERSIEGELT-----";
+inline constexpr std::string_view kSealedEndLine = "-----END TARNWORT VERSIEGELT-----";
 
 // A damaged block; the message is German (UTF-8).
 class TBlockError : public std::runtime_error {
@@ -22,13 +25,24 @@ class TBlockError : public std::runtime_error {
 // The CRC-24 of OpenPGP's armor (RFC 4880, 6.1).
 std::uint32_t Crc24(std::string_view bytes);
 
-// The block of the bytes, lines of 64 characters, each line ending in lineEnd.
+// The simple block of the bytes, lines of 64 characters, each line ending in lineEnd.
 std::string Write(std::string_view bytes, std::string_view lineEnd = "\n");
 
-// The bytes of the first block in text (mail or chat around it may stand before and after);
+enum class TKind { Simple, Sealed };
+struct TBlock {
+    TKind kind;
+    std::string bytes;  // a simple block's cipher bytes, or a sealed block's sealed bytes
+};
+
+// The first block of either kind in text (mail or chat around it may stand before and after);
 // nullopt when the text holds no BEGIN line. Tolerates CR LF or LF, blanks at either end of a
 // line, re-wrapped lines, empty lines and quoting ("> ", repeated). Throws TBlockError for a
-// damaged block.
+// damaged block. Takes time in proportion to the text, whatever it holds.
+std::optional<TBlock> Find(std::string_view text);
+// The bytes that the first block carries.
 std::optional<std::string> Read(std::string_view text);
+
+// The block of the given kind's lines around the bytes (for the sealed block, SealedBlock.h).
+std::string WriteArmor(std::string_view bytes, TKind kind, std::string_view lineEnd);
 
 }  // namespace textblock

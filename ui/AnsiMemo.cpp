@@ -34,6 +34,7 @@ std::string TAnsiMemo::text() const {
 }
 
 void TAnsiMemo::setText(std::string_view bytes) {
+    ++m_setCount;
     try {
         if (text() == bytes) {
             m_holdsSet = true;

@@ -6,6 +6,7 @@
 
 #include <QPlainTextEdit>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@ class TAnsiMemo : public QPlainTextEdit, public tarnwort::ITextField {
     // One undoable step; a set that follows this field's own clearing joins that step.
     void setText(std::string_view bytes) override;
     bool holdsTextSet() const override { return m_holdsSet; }
+    // How many times setText has been called.
+    std::uint64_t setCount() const { return m_setCount; }
 
   protected:
     QMimeData* createMimeDataFromSelection() const override;
@@ -32,5 +35,6 @@ class TAnsiMemo : public QPlainTextEdit, public tarnwort::ITextField {
     mutable std::optional<std::string> m_bytes;  // the bytes of the document, while unchanged
     bool m_cleared = false;                      // the last change was our own clearing
     bool m_holdsSet = false;                     // no change since the last setText
+    std::uint64_t m_setCount = 0;
     bool m_ownChange = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/Commands.h"
 
 #include "cipher/Cipher.h"
+#include "textblock/SealedBlock.h"
 #include "textblock/TextBlock.h"
 #include "ui/CommandError.h"
 #include "ui/Cp1252.h"
@@ -56,12 +57,27 @@ void reportElapsed(const TCommandControls& c, std::chrono::steady_clock::time_po
 
 }  // namespace
 
-TCipherSource::TCipherSource(const ITextField& ausgabe) : TCipherSource(ausgabe.text(), ausgabe) {}
-
-TCipherSource::TCipherSource(std::string shown, const ITextField& ausgabe)
+TCipherSource::TCipherSource(std::string shown, const ITextField& ausgabe, std::string_view key)
     : text(std::move(shown)) {
-    if (!ausgabe.holdsTextSet()) {
-        block = textblock::Read(text);
+    if (ausgabe.holdsTextSet()) {
+        return;
+    }
+    std::optional<textblock::TBlock> found = textblock::Find(text);
+    if (!found) {
+        return;
+    }
+    sealed = found->kind == textblock::TKind::Sealed;
+    if (sealed) {
+        RefuseEmptyKey(found->bytes, key);
+        block = textblock::Open(found->bytes, key);
+    } else {
+        block = std::move(found->bytes);
+    }
+}
+
+TCipherSource::~TCipherSource() {
+    if (sealed && block) {
+        textblock::Wipe(*block);
     }
 }
 
@@ -85,8 +101,9 @@ void Button1Click(const TCommandControls& c) {
 }
 
 void Button2Click(const TCommandControls& c) {
-    std::optional<TCipherSource> source(std::in_place, c.Ausgabe);
+    std::string shown = c.Ausgabe.text();
     const std::string key = c.Schluessel.text();
+    std::optional<TCipherSource> source(std::in_place, std::move(shown), c.Ausgabe, key);
     const std::int32_t n = TextLength(cp1252::decodedLength(source->bytes()));
     RefuseEmptyKey(source->bytes(), key);
 
@@ -94,7 +111,7 @@ void Button2Click(const TCommandControls& c) {
     resetProgress(c.ProgressBar1, n);
     // Read again, as the steps say; nothing can have changed the field in between.
     if (std::string again = c.Ausgabe.text(); again != source->text) {
-        source.emplace(std::move(again), c.Ausgabe);
+        source.emplace(std::move(again), c.Ausgabe, key);
     }
     if (!source->bytes().empty()) {
         produce([](auto&&... a) { cipher::DecryptText(a...); }, source->bytes(), n, key, c.Eingabe,

@@ -17,15 +17,19 @@ void Button2Click(const TCommandControls& controls);
 
 // The text of Ausgabe and the cipher bytes that it stands for: the text itself while Ausgabe
 // holds the encrypt command's unchanged output (which may happen to hold a BEGIN line), else the
-// bytes of a text block in it, else the text. Throws TBlockError for a damaged block.
+// bytes of a text block in it (a sealed one opened with the key), else the text. Throws
+// TBlockError for a damaged block, a wrong key or a changed sealed block, and TCommandError for
+// a sealed block without a key.
 struct TCipherSource {
-    explicit TCipherSource(const ITextField& ausgabe);
-    // With the text already read.
-    TCipherSource(std::string shown, const ITextField& ausgabe);
+    TCipherSource(std::string shown, const ITextField& ausgabe, std::string_view key);
+    ~TCipherSource();  // an opened payload is wiped
+    TCipherSource(const TCipherSource&) = delete;
+    TCipherSource& operator=(const TCipherSource&) = delete;
     std::string_view bytes() const { return block ? std::string_view(*block) : text; }
 
     std::string text;
     std::optional<std::string> block;
+    bool sealed = false;
 };
 
 }  // namespace tarnwort

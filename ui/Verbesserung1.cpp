@@ -1,12 +1,14 @@
 #include "ui/Verbesserung1.h"
 
 #include "tarnwort.xpm"
+#include "textblock/SealedBlock.h"
 #include "textblock/TextBlock.h"
 #include "ui/Commands.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/KeyBoxAccessible.h"
 #include "ui/KeySettings.h"
 #include "ui/LocaleTimeSettings.h"
+#include "ui/Refusals.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -68,12 +70,19 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     m_caption = std::make_unique<TLabelCaption>(*ui.Label4);
     m_timeSettings = TimeSettingsOf(QLocale::system());
 
-    // The cipher text as a text block that survives mail and chat.
+    // The cipher text as a text block that survives mail and chat: sealed, or simple.
     m_copyAsTextBlock = new QAction(QStringLiteral("Als &Textblock kopieren"), ui.Ausgabe);
     m_copyAsTextBlock->setObjectName(QStringLiteral("copyAsTextBlock"));
-    connect(m_copyAsTextBlock, &QAction::triggered, this, &TForm1::copyAusgabeAsTextBlock);
+    connect(m_copyAsTextBlock, &QAction::triggered, this, [this] { copyAusgabeAsTextBlock(true); });
+    m_copyAsSimpleTextBlock =
+        new QAction(QStringLiteral("Als &einfachen Textblock kopieren"), ui.Ausgabe);
+    m_copyAsSimpleTextBlock->setObjectName(QStringLiteral("copyAsSimpleTextBlock"));
+    connect(m_copyAsSimpleTextBlock, &QAction::triggered, this,
+            [this] { copyAusgabeAsTextBlock(false); });
     const auto enableCopy = [this] {
-        m_copyAsTextBlock->setEnabled(!ui.Ausgabe->document()->isEmpty());
+        const bool any = !ui.Ausgabe->document()->isEmpty();
+        m_copyAsTextBlock->setEnabled(any);
+        m_copyAsSimpleTextBlock->setEnabled(any);
     };
     connect(ui.Ausgabe, &QPlainTextEdit::textChanged, this, enableCopy);
     enableCopy();
@@ -86,7 +95,18 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 TForm1::~TForm1() = default;
 
 void TForm1::Button1Click() {
+    // The key is remembered when the run writes Ausgabe, also when it fails part-way.
+    textblock::TSecret key;
+    try {
+        key = textblock::TSecret(m_key->text());
+    } catch (...) {
+        // The command refuses it before it writes anything.
+    }
+    const std::uint64_t sets = ui.Ausgabe->setCount();
     run(tarnwort::Button1Click);
+    if (ui.Ausgabe->setCount() != sets) {
+        m_encryptKey = std::move(key);
+    }
 }
 
 void TForm1::Button2Click() {
@@ -107,14 +127,26 @@ void TForm1::showAusgabeMenu(const QPoint& at) {
     std::unique_ptr<QMenu> menu(ui.Ausgabe->createStandardContextMenu(at));
     menu->addSeparator();
     menu->addAction(m_copyAsTextBlock);
+    menu->addAction(m_copyAsSimpleTextBlock);
     menu->exec(ui.Ausgabe->mapToGlobal(at));
 }
 
-void TForm1::copyAusgabeAsTextBlock() {
+void TForm1::copyAusgabeAsTextBlock(bool sealed) {
     try {
+        const TBusyCursor busy;  // the key derivation takes a moment
+        // The key that made the cipher text, else the one in the key box.
+        const bool ownOutput = ui.Ausgabe->holdsTextSet();
+        const textblock::TSecret boxKey(ownOutput ? std::string() : m_key->text());
+        const std::string_view key = ownOutput ? m_encryptKey.view() : boxKey.view();
         // The cipher bytes that decrypt would use, not the field's text with a block in it.
-        const std::string block =
-            textblock::Write(tarnwort::TCipherSource(*ui.Ausgabe).bytes(), "\n");
+        const tarnwort::TCipherSource source(ui.Ausgabe->text(), *ui.Ausgabe, key);
+        std::string block;
+        if (sealed) {
+            tarnwort::RefuseEmptyKey(source.bytes(), key);
+            block = textblock::WriteSealed(source.bytes(), key, m_sealCosts);
+        } else {
+            block = textblock::Write(source.bytes());
+        }
         QGuiApplication::clipboard()->setText(
             QString::fromLatin1(block.data(), qsizetype(block.size())));
     } catch (...) {

@@ -1,6 +1,7 @@
 // The main form: its controls come from Verbesserung1.ui; the two buttons run the commands.
 #pragma once
 
+#include "textblock/SealedBlock.h"
 #include "ui/Controls.h"
 #include "ui/ElapsedTime.h"
 #include "ui/FieldAdapters.h"
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -16,6 +18,9 @@ class TForm1 : public QWidget {
   public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // Smaller costs of the key derivation, for tests.
+    void setSealCosts(textblock::TSealCosts costs) { m_sealCosts = costs; }
 
   public slots:
     void Button1Click();  // encrypt Eingabe into Ausgabe
@@ -26,11 +31,16 @@ class TForm1 : public QWidget {
 
   private:
     void showAusgabeMenu(const QPoint& at);
-    void copyAusgabeAsTextBlock();
+    // A sealed block, or the simple one for readers of older files.
+    void copyAusgabeAsTextBlock(bool sealed);
     void run(void (*command)(const tarnwort::TCommandControls&));
 
     Ui::TForm1 ui;
     QAction* m_copyAsTextBlock;
+    QAction* m_copyAsSimpleTextBlock;
+    // The key that made the cipher text in Ausgabe, while Ausgabe holds it unchanged.
+    textblock::TSecret m_encryptKey;
+    textblock::TSealCosts m_sealCosts = textblock::kDefaultCosts;
     std::unique_ptr<TComboField> m_key;
     std::unique_ptr<TProgressAdapter> m_progress;
     std::unique_ptr<TLabelCaption> m_caption;

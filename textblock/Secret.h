@@ -1,12 +1,15 @@
-// Key bytes that are wiped from memory when they are no longer needed.
+// Keys and other secrets, wiped from memory when they are no longer needed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace tarnwort::cli {
+namespace textblock {
 
-// Overwrites the whole of the string's storage, then empties it.
+// Overwrites memory that held a secret, so that it cannot be read later.
+void WipeBytes(void* data, std::size_t size);
+// The whole of the string's storage, then empties it.
 void Wipe(std::string& s);
 // Appends without leaving a copy behind where the string has to grow.
 void AppendWiping(std::string& s, std::string_view more);
@@ -33,4 +36,4 @@ class TSecret {
     std::string m_value;
 };
 
-}  // namespace tarnwort::cli
+}  // namespace textblock

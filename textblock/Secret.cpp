@@ -1,10 +1,14 @@
-#include "cli/Secret.h"
+#include "textblock/Secret.h"
 
 #include <sodium.h>
 
 #include <algorithm>
 
-namespace tarnwort::cli {
+namespace textblock {
+
+void WipeBytes(void* data, std::size_t size) {
+    sodium_memzero(data, size);
+}
 
 void Wipe(std::string& s) {
     s.resize(s.capacity());
@@ -23,4 +27,4 @@ void AppendWiping(std::string& s, std::string_view more) {
     s.append(more);
 }
 
-}  // namespace tarnwort::cli
+}  // namespace textblock

@@ -1,0 +1,61 @@
+// The sealed text block: the cipher bytes sealed with XChaCha20-Poly1305 under a key derived
+// from the key by Argon2id, so that a wrong key and any change are detected. Its sealed bytes
+// (all integers unsigned, little-endian):
+//
+//   0   4   "TWV1"
+//   4   4   Argon2id time cost (opslimit)
+//   8   4   Argon2id memory in KiB
+//   12  16  salt
+//   28  24  nonce
+//   52  n+16  XChaCha20-Poly1305 (IETF) of the payload and its tag; associated data bytes 0..51
+//
+// The AEAD key is Argon2id 1.3 (32 bytes, one lane) of the key's 8-bit bytes with the salt.
+#pragma once
+
+#include "textblock/Secret.h"
+#include "textblock/TextBlock.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace textblock {
+
+struct TSealCosts {
+    std::uint32_t opslimit;
+    std::uint32_t memoryKiB;
+};
+// libsodium's "moderate" level.
+inline constexpr TSealCosts kDefaultCosts{3, 262144};
+
+// What reading accepts, checked before anything is derived.
+struct TCostLimits {
+    TSealCosts lowest;
+    TSealCosts highest;
+};
+inline constexpr TCostLimits kReadLimits{{1, 8}, {10, 1048576}};
+
+inline constexpr std::size_t kHeaderSize = 52;
+using TSalt = std::array<unsigned char, 16>;
+using TNonce = std::array<unsigned char, 24>;
+
+// The sealed bytes of the payload, with a random salt and nonce.
+std::string Seal(std::string_view payload, std::string_view key, TSealCosts costs = kDefaultCosts);
+// The same with the salt and nonce given.
+std::string SealWith(std::string_view payload, std::string_view key, TSealCosts costs,
+                     const TSalt& salt, const TNonce& nonce);
+
+// The payload of sealed bytes. Throws TBlockError: "Der Schlüssel passt nicht, oder der
+// Textblock wurde verändert." for a wrong key or any change; "Dieser Textblock stammt aus einer
+// neueren Version von Tarnwort oder ist beschädigt." for another version or costs outside the
+// limits, before any key is derived.
+std::string Open(std::string_view sealed, std::string_view key,
+                 const TCostLimits& limits = kReadLimits);
+
+// The sealed block of the payload.
+std::string WriteSealed(std::string_view payload, std::string_view key,
+                        TSealCosts costs = kDefaultCosts, std::string_view lineEnd = "\n");
+
+}  // namespace textblock
