@@ -16,6 +16,22 @@ using windowtest::documentBytes;
 
 namespace {
 
+// Counts one kind of event that reaches a widget.
+class TEventCounter : public QObject {
+  public:
+    TEventCounter(QWidget* widget, QEvent::Type type, int& count) : m_type(type), m_count(count) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        m_count += event->type() == m_type ? 1 : 0;
+        return false;
+    }
+
+  private:
+    QEvent::Type m_type;
+    int& m_count;
+};
+
 struct TFormControls {
     explicit TFormControls(TForm1& form)
         : Eingabe(control<TAnsiMemo>(form, "Eingabe")),
@@ -45,6 +61,27 @@ class WindowCommandsTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // A one-page letter: the bar is drawn at the start and the end of each run, not once per
+    // character.
+    void aShortTextDrawsTheBarAFewTimes() {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TFormControls c(form);
+        QString letter;
+        while (letter.size() < 2000) {
+            letter += QStringLiteral("Liebe Anna, hier ist der Brief, den ich dir versprach.\n");
+        }
+        c.Eingabe->setPlainText(letter);
+        QCoreApplication::processEvents();
+        int paints = 0;
+        TEventCounter counter(c.ProgressBar1, QEvent::Paint, paints);
+        form.Button1Click();
+        form.Button2Click();
+        QCOMPARE(c.Eingabe->toPlainText(), letter);
+        QVERIFY2(paints <= 6, qPrintable(QString::number(paints)));
+    }
+
     void clicksRunBothCommands() {
         TForm1 form;
         form.show();

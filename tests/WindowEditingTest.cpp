@@ -194,11 +194,13 @@ class WindowEditingTest : public QObject {
             progress.setPosition(p);
             if (p == 123'457) {
                 QCOMPARE(progress.position(), 123'457);
-                QVERIFY(bar.value() <= 123'457 && bar.value() > 122'000);
+                QVERIFY(bar.value() <= 123'457);
             }
         }
-        QCOMPARE(bar.value(), 1'000'000);  // the last one is exact
-        QVERIFY(progress.widgetUpdates() - before <= 1001);
+        QCOMPARE(progress.position(), 1'000'000);
+        QVERIFY(progress.widgetUpdates() - before <= 3);  // in much less than 40 ms
+        progress.draw();
+        QCOMPARE(bar.value(), 1'000'000);
         progress.setPosition(0);
         QCOMPARE(bar.value(), 0);
         QCOMPARE(progress.max(), 1'000'000);

@@ -30,7 +30,7 @@ TProgressAdapter::TProgressAdapter(QProgressBar& bar)
       m_min(bar.minimum()),
       m_max(bar.maximum()),
       m_position(bar.value()),
-      m_drawn(bar.value()) {}
+      m_checked(bar.value()) {}
 
 void TProgressAdapter::setMin(std::int32_t value) {
     m_min = value;
@@ -44,8 +44,17 @@ void TProgressAdapter::setMax(std::int32_t value) {
 
 void TProgressAdapter::setPosition(std::int32_t value) {
     m_position = value;
-    const std::int64_t moved = static_cast<std::int64_t>(value) - m_drawn;
-    if (moved >= m_step || moved <= -m_step || value == m_min || value == m_max) {
+    if (value == m_min) {
+        draw();
+        return;
+    }
+    // The clock is read only when the bar could have moved by a thousandth.
+    const std::int64_t moved = static_cast<std::int64_t>(value) - m_checked;
+    if (moved < m_step && moved > -m_step) {
+        return;
+    }
+    m_checked = value;
+    if (std::chrono::steady_clock::now() - m_drawnAt >= std::chrono::milliseconds(40)) {
         draw();
     }
 }
@@ -54,11 +63,11 @@ void TProgressAdapter::applyRange() {
     // A range of 0 to 0 would make the widget show a busy animation; it is drawn empty instead.
     m_bar.setRange(m_min, std::max(m_max, m_min + 1));
     m_step = std::max<std::int64_t>(1, (static_cast<std::int64_t>(m_max) - m_min) / 1000);
-    draw();
 }
 
 void TProgressAdapter::draw() {
-    m_drawn = m_position;
+    m_checked = m_position;
+    m_drawnAt = std::chrono::steady_clock::now();
     m_bar.setValue(std::clamp(m_position, m_bar.minimum(), m_bar.maximum()));
     ++m_updates;
     m_bar.repaint();  // no event loop runs during a command

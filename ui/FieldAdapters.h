@@ -3,6 +3,8 @@
 
 #include "ui/Controls.h"
 
+#include <chrono>
+
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -19,8 +21,10 @@ class TComboField final : public tarnwort::ITextField {
     QComboBox& m_box;
 };
 
-// Keeps the logical range and position that the commands set and read, and passes a position
-// to the widget only when the drawn bar would change, painting it at once.
+// Keeps the logical range and position that the commands set and read exactly, and draws the
+// bar (at once, as no event loop runs during a command) at the start and end of a run, when the
+// position goes back to its minimum, and otherwise only when 40 ms have passed since the last
+// drawing: a command on a short text draws it a few times, not once per character.
 class TProgressAdapter final : public tarnwort::IProgressBar {
   public:
     explicit TProgressAdapter(QProgressBar& bar);
@@ -31,17 +35,19 @@ class TProgressAdapter final : public tarnwort::IProgressBar {
     void setMax(std::int32_t value) override;
     void setPosition(std::int32_t value) override;
     int widgetUpdates() const { return m_updates; }
+    // Draws the logical position now (after a run that failed part-way).
+    void draw();
 
   private:
     void applyRange();
-    void draw();
 
     QProgressBar& m_bar;
     std::int32_t m_min;
     std::int32_t m_max;
     std::int32_t m_position;
-    std::int32_t m_drawn;
-    std::int64_t m_step = 1;  // the smallest change worth drawing
+    std::int32_t m_checked;   // the position at which the clock was last read
+    std::int64_t m_step = 1;  // the smallest change worth reading the clock for
+    std::chrono::steady_clock::time_point m_drawnAt{};
     int m_updates = 0;
 };
 

@@ -119,6 +119,7 @@ void TForm1::run(void (*command)(const tarnwort::TCommandControls&)) {
         command(
             {*ui.Eingabe, *ui.Ausgabe, *m_key, *m_progress, *m_caption, m_clock, m_timeSettings});
     } catch (...) {
+        m_progress->draw();  // where the failed run left it
         ShowFailure(this, std::current_exception());
     }
 }
