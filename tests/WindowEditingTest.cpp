@@ -175,6 +175,50 @@ class WindowEditingTest : public QObject {
         QCOMPARE(eingabe->text(), std::string("getippt"));
     }
 
+    // Beyond the limit a command's step cannot be undone and keeps no copy of what it replaced;
+    // below it again, steps are undone as before.
+    void undoKeepsNoLargeTexts() {
+        TAnsiMemo memo;
+        memo.setText("klein");
+        const auto lines = [](std::size_t size, char c) {
+            std::string text(size, c);
+            for (std::size_t i = 62; i < size; i += 64) {
+                text.replace(i, 2, "\r\n");
+            }
+            return text;
+        };
+        const std::string large = lines(TAnsiMemo::kUndoLimit / 2 - 16, 'x');
+        memo.setText(large);  // together still within the limit
+        memo.undo();
+        QCOMPARE(memo.text(), std::string("klein"));
+        memo.setText(large);
+        const std::string larger = lines(TAnsiMemo::kUndoLimit / 2 + (1 << 20), 'y');
+        memo.setText(larger);
+        QCOMPARE(memo.document()->availableUndoSteps(), 0);
+        memo.setText("wieder klein");
+        memo.undo();
+        QCOMPARE(memo.text(), larger);
+    }
+
+    // Qt's word wrap needs time that grows with the square of a run without a blank: a field
+    // that holds one wraps anywhere, and prose wraps at blanks again once it replaces the run.
+    void aLongRunWithoutABlankWrapsAnywhere() {
+        TAnsiMemo memo;
+        memo.resize(289, 329);
+        memo.show();
+        QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QGuiApplication::clipboard()->setText(QString(64 << 10, u'x'));
+        memo.paste();
+        QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAnywhere);
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        memo.setText("Ein Brief in Prosa, der an Leerzeichen umbricht.\r\n" +
+                     std::string(4090, 'z'));
+        QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        memo.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&memo, "zzzzzzzzzz");  // typed on until the run is too long
+        QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAnywhere);
+    }
+
     void settingTheSameTextAddsNoUndoStep() {
         TAnsiMemo memo;
         memo.setText("gleich");

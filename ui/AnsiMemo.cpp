@@ -4,12 +4,13 @@
 #include "ui/QtShownText.h"
 
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 
 TAnsiMemo::TAnsiMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    applyWrapMode();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
@@ -17,6 +18,62 @@ TAnsiMemo::TAnsiMemo(QWidget* parent) : QPlainTextEdit(parent) {
             forgetBytes();
         }
     });
+    // Before the document lays the change out.
+    connect(document(), &QTextDocument::contentsChange, this, &TAnsiMemo::noteLongRuns);
+}
+
+void TAnsiMemo::setWrapAtBlanks(bool atBlanks) {
+    m_wrapAtBlanks = atBlanks;
+    applyWrapMode();
+}
+
+void TAnsiMemo::applyWrapMode() {
+    const auto mode = m_wrapAtBlanks && !m_longRun ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                   : QTextOption::WrapAnywhere;
+    if (wordWrapMode() != mode) {
+        setWordWrapMode(mode);
+    }
+}
+
+namespace {
+
+// Qt's line breaking looks for the end of a word once for every line it lays out, so a run
+// without a blank takes time that grows with the square of its length (a megabyte: most of a
+// minute). Within this length it is quick.
+constexpr qsizetype kLongRun = 4096;
+
+bool hasLongRun(const QString& text) {
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongRun) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void TAnsiMemo::noteLongRuns(int position, int, int added) {
+    // A field that holds such a run wraps anywhere until its whole text is replaced by one
+    // without: the run wraps as before, only prose beside it may break inside a word.
+    const bool replacedAll = position == 0 && added >= document()->characterCount() - 1;
+    if (!replacedAll && (m_longRun || added == 0)) {
+        return;
+    }
+    bool longRun = false;
+    const QTextBlock last = document()->findBlock(position + added);
+    for (QTextBlock b = document()->findBlock(position); b.isValid() && !longRun; b = b.next()) {
+        longRun = b.length() > kLongRun && hasLongRun(b.text());
+        if (b == last) {
+            break;
+        }
+    }
+    if (longRun != m_longRun) {
+        m_longRun = longRun;
+        applyWrapMode();
+    }
 }
 
 void TAnsiMemo::forgetBytes() {
@@ -46,9 +103,19 @@ void TAnsiMemo::setText(std::string_view bytes) {
     const QString replacement = ShownQString(bytes);
     std::string stored(bytes);
 
+    // The replaced text is kept for undo only while both texts together stay small; a larger
+    // step cannot be undone, and nothing before it either, so that memory stays flat.
+    QTextDocument* doc = document();
+    const bool undoable = static_cast<std::size_t>(doc->characterCount() - 1) +
+                              static_cast<std::size_t>(replacement.size()) <=
+                          kUndoLimit;
+    if (!undoable) {
+        doc->clearUndoRedoStacks();
+        doc->setUndoRedoEnabled(false);
+    }
     m_ownChange = true;
-    QTextCursor cursor(document());
-    if (m_cleared) {
+    QTextCursor cursor(doc);
+    if (m_cleared && undoable) {
         cursor.joinPreviousEditBlock();
     } else {
         cursor.beginEditBlock();
@@ -57,6 +124,7 @@ void TAnsiMemo::setText(std::string_view bytes) {
     cursor.insertText(replacement);
     cursor.endEditBlock();
     m_ownChange = false;
+    doc->setUndoRedoEnabled(true);
 
     m_bytes = std::move(stored);
     m_cleared = bytes.empty();

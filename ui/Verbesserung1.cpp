@@ -50,9 +50,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     move(318, 191);
     setWindowIcon(QIcon(QPixmap(tarnwort_xpm)));
 
-    // A cipher text has no words to wrap at, and Qt's word wrap takes time that grows with the
-    // square of a run without a blank (a quarter of a megabyte took 18 s here).
-    ui.Ausgabe->setWordWrapMode(QTextOption::WrapAnywhere);
+    // A cipher text has no words to wrap at.
+    ui.Ausgabe->setWrapAtBlanks(false);
     ui.Label5->setForegroundRole(QPalette::Highlight);  // looks like a link, does nothing
     for (QLabel* label : {ui.Label1, ui.Label2, ui.Label3, ui.Label5}) {
         label->adjustSize();
