@@ -36,6 +36,9 @@ bench: deps
 	    $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; \
 	done
 	bench/cli-memory.sh $(RELEASE)/cli/tarnwort-cli 10 64
+	bench/cli-pathological.sh $(RELEASE)/cli/tarnwort-cli
+	if [ -n "$$DISPLAY" ]; then $(RELEASE)/bench/tarnwort_window_bench; \
+	else xvfb-run -a -s "-screen 0 1280x1024x24" $(RELEASE)/bench/tarnwort_window_bench; fi
 
 run: build
 	$(BUILD)/ui/tarnwort

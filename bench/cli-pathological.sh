@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# tarnwort-cli on texts that once took time growing with their square, beside a normal text of
+# the same size (1 MiB each). Usage: cli-pathological.sh PATH/TO/tarnwort-cli
+set -euo pipefail
+cli=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'Sonnenblumenfeld7\n' >"$work/key"
+python3 - "$work" <<'PY'
+import sys
+d, size = sys.argv[1], 1 << 20
+line = "Grüße aus Köln, Ärger über Öl, ein ganz normaler Brief.\n"
+open(d + "/normal", "w", encoding="utf-8").write((line * (size // len(line) + 1))[:size])
+open(d + "/markers", "w").write(("-----BEGIN TARNWORT----- " * (size // 25 + 1))[:size])
+open(d + "/cr", "wb").write(b"\r" * size)
+PY
+"$cli" encrypt --unsealed --key-file "$work/key" --in "$work/normal" --out "$work/normal.block"
+
+seconds() {  # the wall time of a run, whatever its exit status
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || true
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+}
+row() {
+  awk -v name="$1" -v a="$2" -v b="$3" 'BEGIN {
+    printf "%-44s %7.1f ms gegen %7.1f ms: %5.2fx (Ziel höchstens 3x: %s)\n", name, a * 1e3,
+           b * 1e3, a / b, a <= 3 * b ? "erreicht" : "VERFEHLT" }'
+}
+echo "tarnwort-cli: feindliche Texte von 1 MiB gegen einen normalen Text derselben Größe"
+row "eine Zeile aus BEGIN-Zeilen, entschlüsselt" \
+  "$(seconds "$cli" decrypt --key-file "$work/key" --in "$work/markers")" \
+  "$(seconds "$cli" decrypt --key-file "$work/key" --in "$work/normal.block")"
+row "lauter CR, verschlüsselt (Textmodus)" \
+  "$(seconds "$cli" encrypt --unsealed --key-file "$work/key" --in "$work/cr")" \
+  "$(seconds "$cli" encrypt --unsealed --key-file "$work/key" --in "$work/normal")"
