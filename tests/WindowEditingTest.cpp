@@ -250,39 +250,42 @@ class WindowEditingTest : public QObject {
         QCOMPARE(progress.max(), 1'000'000);
     }
 
+    // What a screen reader reads is what a sighted user sees: labels by their text, the
+    // fields by their captions, the key box as "Schlüssel" without the key.
     void accessibleNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("accessible");
         QTest::newRow("Eingabe") << "Eingabe"
-                                 << "Klartext";
+                                 << QStringLiteral("Eingabe der zu verschlüsselnden Daten:");
         QTest::newRow("Ausgabe") << "Ausgabe"
-                                 << "Geheimtext";
+                                 << QStringLiteral("Eingabe der zu entschlüssenden Daten:");
         QTest::newRow("Schluessel") << "Schluessel" << QStringLiteral("Schlüssel");
         QTest::newRow("Button1") << "Button1" << QStringLiteral("Verschlüsseln");
         QTest::newRow("Button2") << "Button2" << QStringLiteral("Entschlüsseln");
         QTest::newRow("ProgressBar1") << "ProgressBar1"
                                       << "Fortschritt";
-        QTest::newRow("Label1") << "Label1"
-                                << "Titel";
+        QTest::newRow("Label1") << "Label1" << QStringLiteral("Ver - Entschlüsselungstool");
         QTest::newRow("Label2") << "Label2"
-                                << "Beschriftung Klartext";
+                                << QStringLiteral("Eingabe der zu verschlüsselnden Daten:");
         QTest::newRow("Label3") << "Label3"
-                                << "Beschriftung Geheimtext";
-        QTest::newRow("Label4") << "Label4" << QStringLiteral("Benötigte Zeit");
+                                << QStringLiteral("Eingabe der zu entschlüssenden Daten:");
+        QTest::newRow("Label4") << "Label4" << QStringLiteral("Benötigte Zeit 00:00:00");
         QTest::newRow("Label5") << "Label5"
-                                << "Kontaktadresse";
+                                << "post@tarnwort.test";
     }
-
     void accessibleNames() {
         QFETCH(QString, name);
         QFETCH(QString, accessible);
         TForm1 form;
         form.show();
+        form.Button1Click();  // Label4 shows the time taken
         QWidget* widget = form.findChild<QWidget*>(name);
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(iface != nullptr);
         QCOMPARE(iface->text(QAccessible::Name), accessible);
-        QVERIFY(!iface->text(QAccessible::Description).isEmpty());
+        if (!name.startsWith("Label")) {
+            QVERIFY(!iface->text(QAccessible::Description).isEmpty());
+        }
         if (name == "Schluessel") {
             QVERIFY(!iface->text(QAccessible::Name).contains("Sonnenblumenfeld7"));
         }

@@ -78,5 +78,11 @@ void TLabelCaption::setCaption(std::string_view utf8) {
     if (m_label.text() != text) {
         m_label.setText(text);
         m_label.adjustSize();  // the label widens to its text
+        // and the canvas with it, so that the window's scroll bar reaches the label's end.
+        QWidget* canvas = m_label.parentWidget();
+        const int right = m_label.geometry().right() + 1;
+        if (canvas != nullptr && right > canvas->width()) {
+            canvas->setFixedWidth(right);
+        }
     }
 }

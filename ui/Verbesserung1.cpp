@@ -9,6 +9,7 @@
 #include "ui/KeySettings.h"
 #include "ui/LocaleTimeSettings.h"
 #include "ui/Refusals.h"
+#include "ui/SegmentedProgressStyle.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -25,10 +26,25 @@
 
 namespace {
 
-// "Arial" is metric-compatible with Liberation Sans; "MS Sans Serif" becomes the system sans.
+// Liberation Sans has the widths of Arial, and close to those of MS Sans Serif (the labels come
+// out within 4 % of the form's widths; the system sans is 16 % wider). FreeSans stands in only
+// for the characters that Liberation Sans lacks: the control pictures U+2400..U+2421, so that
+// every control byte in a field can be told from the others.
 void substituteFonts() {
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Sans Serif"));
+    const QStringList substitutes{QStringLiteral("Liberation Sans"), QStringLiteral("FreeSans")};
+    QFont::insertSubstitutions(QStringLiteral("Arial"), substitutes);
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), substitutes);
+    QFont::insertSubstitution(QStringLiteral("Liberation Sans"), QStringLiteral("FreeSans"));
+}
+
+// The 32 x 32 picture, and twice its size with every pixel doubled, so that the icon stays
+// sharp on a screen scaled by two.
+QIcon tarnwortIcon() {
+    const QPixmap picture(tarnwort_xpm);
+    QIcon icon(picture);
+    icon.addPixmap(
+        picture.scaled(picture.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    return icon;
 }
 
 // While a command runs the window takes no input; the pointer says so.
@@ -48,7 +64,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ui.setupUi(this);
     // The window frame opens at 318, 191; the .ui file holds the client size.
     move(318, 191);
-    setWindowIcon(QIcon(QPixmap(tarnwort_xpm)));
+    setWindowIcon(tarnwortIcon());
+    // A child of the form made after its controls, so that it goes after them.
+    auto* progressStyle = new TSegmentedProgressStyle;
+    progressStyle->setParent(this);
+    ui.ProgressBar1->setStyle(progressStyle);
 
     // A cipher text has no words to wrap at.
     ui.Ausgabe->setWrapAtBlanks(false);
