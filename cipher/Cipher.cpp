@@ -58,20 +58,29 @@ std::uint8_t DecryptChar(std::uint8_t c, std::uint8_t k, std::int32_t i,
     return detail::decryptWithShift(c, detail::shiftOf(k, i, shiftModulus));
 }
 
-std::string Encrypt(std::string_view plainText, std::string_view key) {
-    std::string out(plainText.size(), '\0');
-    char* next = out.data();
-    EncryptText(plainText, narrowLength(plainText), key,
-                [&next](std::uint8_t b) { *next++ = static_cast<char>(b); });
+namespace {
+
+// The output is assembled from pieces that stay in the cache, appended to a string that is
+// never filled with zeros first: about the memory traffic of one copy of the text.
+template <bool Encrypting>
+std::string wholeText(std::string_view source, std::string_view key) {
+    std::string out;
+    out.reserve(source.size());
+    detail::forEachBlock<Encrypting>(source, narrowLength(source), key,
+                                     [&out](const unsigned char* piece, std::size_t count) {
+                                         out.append(reinterpret_cast<const char*>(piece), count);
+                                     });
     return out;
 }
 
+}  // namespace
+
+std::string Encrypt(std::string_view plainText, std::string_view key) {
+    return wholeText<true>(plainText, key);
+}
+
 std::string Decrypt(std::string_view cipherText, std::string_view key) {
-    std::string out(cipherText.size(), '\0');
-    char* next = out.data();
-    DecryptText(cipherText, narrowLength(cipherText), key,
-                [&next](std::uint8_t b) { *next++ = static_cast<char>(b); });
-    return out;
+    return wholeText<false>(cipherText, key);
 }
 
 std::optional<std::size_t> FirstLossyPosition(std::string_view plainText, std::int32_t n,
@@ -92,7 +101,7 @@ std::optional<std::size_t> FirstLossyPosition(std::string_view plainText, std::i
         const std::size_t j = std::min(nextZero, next255);
         // Plain positions R+1..n form the first run, 1..R the second; each starts at key index 1.
         const std::size_t slot = (j >= r ? j - r : j) % table.cycle();
-        if (table.data()[slot] <= 254) {
+        if (table.encryptLimits()[slot] <= 254) {  // the shift is at most 254
             return j;
         }
         if (j == nextZero) {
@@ -107,16 +116,23 @@ std::optional<std::size_t> FirstLossyPosition(std::string_view plainText, std::i
 namespace detail {
 
 TShiftTable::TShiftTable(std::string_view key, std::int32_t shiftModulus) : m_cycle(keyCycle(key)) {
-    // Short cycles are repeated up to a few thousand entries; the table always holds whole cycles.
-    constexpr std::size_t kMinLength = 4096;
+    // The table always holds whole cycles.
     const std::size_t repeats = m_cycle >= kMinLength ? 1 : (kMinLength + m_cycle - 1) / m_cycle;
-    m_shifts.resize(m_cycle * repeats);
+    const std::size_t size = m_cycle * repeats;
+    m_shifts.resize(size);
+    m_encryptLimits.resize(size);
+    m_decryptLimits.resize(size);
     for (std::size_t slot = 0; slot < m_cycle; ++slot) {
-        m_shifts[slot] = static_cast<std::uint16_t>(
-            shiftOf(keyByte(key, slot), static_cast<std::int32_t>(slot + 1), shiftModulus));
+        const std::int32_t s =
+            shiftOf(keyByte(key, slot), static_cast<std::int32_t>(slot + 1), shiftModulus);
+        m_shifts[slot] = static_cast<std::uint8_t>(s & 0xFF);
+        m_encryptLimits[slot] = static_cast<std::uint8_t>(std::min(s, 255));
+        m_decryptLimits[slot] = static_cast<std::uint8_t>(s >= 255 ? 0 : 255 - s);
     }
-    for (std::size_t t = m_cycle; t < m_shifts.size(); ++t) {
+    for (std::size_t t = m_cycle; t < size; ++t) {
         m_shifts[t] = m_shifts[t - m_cycle];
+        m_encryptLimits[t] = m_encryptLimits[t - m_cycle];
+        m_decryptLimits[t] = m_decryptLimits[t - m_cycle];
     }
 }
 

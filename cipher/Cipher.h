@@ -58,41 +58,60 @@ inline std::uint8_t decryptWithShift(std::uint8_t c, std::int32_t s) {
     return static_cast<std::uint8_t>(d);
 }
 
-// The shifts of one key cycle (key indices 1..max(1, L - 1)), repeated whole so that a run
-// walks long stretches without a wrap of the key index.
+// The same two transforms in 8-bit lanes, for a shift s taken apart into s mod 256 and a limit
+// at which the wrap begins: encryption wraps where p <= min(s, 255), adding 254, which is -2 in
+// the low 8 bits; decryption wraps where c >= 255 - s (always for s >= 255), subtracting 254,
+// which is +2. Both give exactly the low 8 bits of the values above, and a loop of them runs in
+// the machine's widest byte lanes.
+inline std::uint8_t encryptByte(std::uint8_t p, std::uint8_t shift, std::uint8_t limit) {
+    return static_cast<std::uint8_t>(p - shift - (p <= limit ? 2 : 0));
+}
+
+inline std::uint8_t decryptByte(std::uint8_t c, std::uint8_t shift, std::uint8_t limit) {
+    return static_cast<std::uint8_t>(c + shift + (c >= limit ? 2 : 0));
+}
+
+// The shifts of one key cycle (key indices 1..max(1, L - 1)) in 8-bit form, repeated whole so
+// that a run walks long stretches without a wrap of the key index.
 class TShiftTable {
   public:
     TShiftTable(std::string_view key, std::int32_t shiftModulus);
-    const std::uint16_t* data() const { return m_shifts.data(); }
+    const std::uint8_t* shifts() const { return m_shifts.data(); }  // s mod 256
+    const std::uint8_t* encryptLimits() const { return m_encryptLimits.data(); }
+    const std::uint8_t* decryptLimits() const { return m_decryptLimits.data(); }
     std::size_t size() const { return m_shifts.size(); }
     std::size_t cycle() const { return m_cycle; }
+    // Short cycles are repeated up to at least this many entries.
+    static constexpr std::size_t kMinLength = 4096;
 
   private:
-    std::vector<std::uint16_t> m_shifts;
+    std::vector<std::uint8_t> m_shifts;
+    std::vector<std::uint8_t> m_encryptLimits;  // min(s, 255)
+    std::vector<std::uint8_t> m_decryptLimits;  // 255 - s, or 0 for s >= 255
     std::size_t m_cycle;
 };
+
+// count bytes of src into dst, table slot first + t for byte t: the inner loop of both
+// directions.
+template <bool Encrypting>
+inline void transformBlock(unsigned char* dst, const unsigned char* src, std::size_t count,
+                           const TShiftTable& table, std::size_t first) {
+    const std::uint8_t* shifts = table.shifts() + first;
+    const std::uint8_t* limits =
+        (Encrypting ? table.encryptLimits() : table.decryptLimits()) + first;
+    for (std::size_t t = 0; t < count; ++t) {
+        dst[t] = Encrypting ? encryptByte(src[t], shifts[t], limits[t])
+                            : decryptByte(src[t], shifts[t], limits[t]);
+    }
+}
 
 // Checks the preconditions of a text operation; throws std::invalid_argument.
 void checkTextArguments(std::string_view source, std::int32_t n, std::string_view key);
 
-// One run: count bytes from src, the key index starting again at 1.
-template <class Transform, class Consumer>
-void runPass(const unsigned char* src, std::size_t count, const TShiftTable& table,
-             Transform transform, Consumer& consume) {
-    const std::uint16_t* shifts = table.data();
-    while (count > 0) {
-        const std::size_t chunk = std::min(count, table.size());
-        for (std::size_t t = 0; t < chunk; ++t) {
-            consume(transform(src[t], shifts[t]));
-        }
-        src += chunk;
-        count -= chunk;
-    }
-}
-
-template <class Transform, class Consumer>
-void transformText(std::string_view source, std::int32_t n, std::string_view key, bool encrypt,
-                   Transform transform, Consumer& consume) {
+// Hands the text operation's output to block(pointer, count) in pieces of at most one table,
+// in output order: each run starts again at key index 1, so each starts at table slot 0.
+template <bool Encrypting, class Block>
+void forEachBlock(std::string_view source, std::int32_t n, std::string_view key, Block&& block) {
     checkTextArguments(source, n, key);
     if (n == 0) {
         return;
@@ -104,9 +123,22 @@ void transformText(std::string_view source, std::int32_t n, std::string_view key
     const auto* src = reinterpret_cast<const unsigned char*>(source.data());
     // Encryption emits plain positions R+1..n, then 1..R; decryption reads the cipher text's
     // last R positions first, which restores the natural order.
-    const std::size_t firstRun = encrypt ? count - r : r;
-    runPass(src + (count - firstRun), firstRun, table, transform, consume);
-    runPass(src, count - firstRun, table, transform, consume);
+    const std::size_t firstRun = Encrypting ? count - r : r;
+    const struct {
+        const unsigned char* from;
+        std::size_t count;
+    } runs[] = {{src + (count - firstRun), firstRun}, {src, count - firstRun}};
+    unsigned char piece[TShiftTable::kMinLength * 2];
+    for (const auto& run : runs) {
+        for (std::size_t done = 0; done < run.count;) {
+            const std::size_t slot = done % table.size();
+            const std::size_t chunk =
+                std::min({run.count - done, table.size() - slot, sizeof piece});
+            transformBlock<Encrypting>(piece, run.from + done, chunk, table, slot);
+            block(piece, chunk);
+            done += chunk;
+        }
+    }
 }
 
 }  // namespace detail
@@ -114,17 +146,21 @@ void transformText(std::string_view source, std::int32_t n, std::string_view key
 template <class Consumer>
 void EncryptText(std::string_view source, std::int32_t n, std::string_view key,
                  Consumer&& consume) {
-    detail::transformText(
-        source, n, key, true,
-        [](std::uint8_t p, std::int32_t s) { return detail::encryptWithShift(p, s); }, consume);
+    detail::forEachBlock<true>(source, n, key, [&consume](const unsigned char* b, std::size_t k) {
+        for (std::size_t t = 0; t < k; ++t) {
+            consume(static_cast<std::uint8_t>(b[t]));
+        }
+    });
 }
 
 template <class Consumer>
 void DecryptText(std::string_view source, std::int32_t n, std::string_view key,
                  Consumer&& consume) {
-    detail::transformText(
-        source, n, key, false,
-        [](std::uint8_t c, std::int32_t s) { return detail::decryptWithShift(c, s); }, consume);
+    detail::forEachBlock<false>(source, n, key, [&consume](const unsigned char* b, std::size_t k) {
+        for (std::size_t t = 0; t < k; ++t) {
+            consume(static_cast<std::uint8_t>(b[t]));
+        }
+    });
 }
 
 }  // namespace cipher

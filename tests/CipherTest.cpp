@@ -181,6 +181,49 @@ TEST(Cipher, RunsAndSeam) {
     EXPECT_EQ(cipher::Decrypt(expected, key), plain);
 }
 
+// The text operations against the steps written out with EncryptChar and DecryptChar, for every
+// byte value and for keys shorter and longer than the operations' internal blocks.
+TEST(Cipher, TextOperationsFollowTheCharacterSteps) {
+    std::mt19937 rng(99);
+    const auto reference = [](const std::string& source, const std::string& key, bool encrypt) {
+        const auto params = cipher::DeriveKeyParams(key);
+        const auto n = static_cast<std::int32_t>(source.size());
+        const std::int32_t r = cipher::RotationCount(n, params);
+        const std::int32_t l = static_cast<std::int32_t>(key.size());
+        std::string out;
+        const auto run = [&](std::int32_t from, std::int32_t to) {
+            for (std::int32_t j = from, i = 1; j <= to; ++j) {
+                const auto b = static_cast<std::uint8_t>(source[j - 1]);
+                const auto k = static_cast<std::uint8_t>(key[i - 1]);
+                out.push_back(static_cast<char>(encrypt
+                                                    ? EncryptChar(b, k, i, params.ShiftModulus)
+                                                    : DecryptChar(b, k, i, params.ShiftModulus)));
+                i = i + 1 > l - 1 ? 1 : i + 1;
+            }
+        };
+        if (encrypt) {
+            run(r + 1, n);
+            run(1, r);
+        } else {
+            run(n - r + 1, n);
+            run(1, n - r);
+        }
+        return out;
+    };
+    for (const std::size_t keyLength : {1, 2, 3, 17, 4097, 9999, 20001}) {
+        std::string key(keyLength, '\0');
+        for (char& c : key) {
+            c = static_cast<char>(rng() % 256);
+        }
+        std::string text(30000 + rng() % 5000, '\0');
+        for (char& c : text) {
+            c = static_cast<char>(rng() % 256);
+        }
+        EXPECT_EQ(cipher::Encrypt(text, key), reference(text, key, true)) << keyLength;
+        EXPECT_EQ(cipher::Decrypt(text, key), reference(text, key, false)) << keyLength;
+    }
+}
+
 TEST(Cipher, EveryByte1To254ComesBackUnderManyKeys) {
     std::mt19937 rng(1234);
     std::string plain;
