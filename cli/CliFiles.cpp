@@ -1,9 +1,9 @@
 #include "cli/CliFiles.h"
 
 #include "cli/CliSignals.h"
+#include "text/CommandError.h"
+#include "text/Refusals.h"
 #include "textblock/Secret.h"
-#include "ui/CommandError.h"
-#include "ui/Refusals.h"
 
 #include <fcntl.h>
 #include <sys/random.h>

@@ -1,17 +1,22 @@
 #include "cli/CliRun.h"
 
 #include "cipher/Cipher.h"
-#include "cli/TextMode.h"
+#include "text/CommandError.h"
+#include "text/Refusals.h"
+#include "text/Utf8Text.h"
 #include "textblock/SealedBlock.h"
 #include "textblock/TextBlock.h"
-#include "ui/CommandError.h"
-#include "ui/Refusals.h"
 
 #include <limits>
 
 namespace tarnwort::cli {
 
 namespace {
+
+using utf8text::BytesFromUtf8;
+using utf8text::KeyBytesFromUtf8;
+using utf8text::PlainUtf8;
+using utf8text::ShownUtf8;
 
 // Gives the memory back at once (assigning an empty string would keep the capacity).
 void release(std::string& s) {

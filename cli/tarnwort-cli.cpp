@@ -3,7 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "cli/CliSignals.h"
-#include "ui/FailureText.h"
+#include "text/FailureText.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>

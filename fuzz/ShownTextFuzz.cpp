@@ -1,7 +1,7 @@
 // The field rule: any bytes shown and read back are the same bytes; any UTF-16 text reads as
 // bytes or as the German refusal.
-#include "ui/CommandError.h"
-#include "ui/ShownText.h"
+#include "text/CommandError.h"
+#include "text/ShownText.h"
 
 #include <cstdlib>
 #include <string>

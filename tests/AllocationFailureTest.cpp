@@ -5,10 +5,10 @@
 #include "FakeControls.h"
 #include "WindowTestSupport.h"
 #include "cipher/Cipher.h"
+#include "text/FailureText.h"
 #include "textblock/TextBlock.h"
 #include "ui/Application.h"
 #include "ui/Commands.h"
-#include "ui/FailureText.h"
 
 #include <gtest/gtest.h>
 

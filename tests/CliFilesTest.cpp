@@ -3,7 +3,7 @@
 // middle of the writing leaves the old file and nothing else.
 #include "cli/CliFiles.h"
 #include "cli/CliSignals.h"
-#include "ui/CommandError.h"
+#include "text/CommandError.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -3,8 +3,8 @@
 
 #include "FakeControls.h"
 #include "cipher/Cipher.h"
+#include "text/CommandError.h"
 #include "textblock/TextBlock.h"
-#include "ui/CommandError.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

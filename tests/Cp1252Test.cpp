@@ -1,5 +1,5 @@
 // Windows-1252 as the ANSI code page.
-#include "ui/Cp1252.h"
+#include "text/Cp1252.h"
 
 #include <gtest/gtest.h>
 

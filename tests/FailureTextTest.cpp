@@ -1,7 +1,7 @@
 // The error display's German texts and its full-stop rule.
-#include "ui/FailureText.h"
+#include "text/FailureText.h"
 
-#include "ui/CommandError.h"
+#include "text/CommandError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // How a field shows its bytes, and reading the shown text back.
-#include "ui/ShownText.h"
+#include "text/ShownText.h"
 
-#include "ui/CommandError.h"
+#include "text/CommandError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // UTF-8 conversion of captions, messages and command-line text.
-#include "ui/Utf8.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The commands in the real window: buttons, keys, the error box and the 8-bit field rule.
 #include "WindowTestSupport.h"
 #include "cipher/Cipher.h"
-#include "ui/Cp1252.h"
+#include "text/Cp1252.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -3,6 +3,8 @@
 // the sealed block carries them sealed (SealedBlock.h). The cipher format is unchanged.
 #pragma once
 
+#include "text/CommandError.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -16,10 +18,10 @@ inline constexpr std::string_view kEndLine = "-----END TARNWORT-----";
 inline constexpr std::string_view kSealedBeginLine = "-----BEGIN TARNWORT VERSIEGELT-----";
 inline constexpr std::string_view kSealedEndLine = "-----END TARNWORT VERSIEGELT-----";
 
-// A damaged block; the message is German (UTF-8).
-class TBlockError : public std::runtime_error {
+// A damaged block, a refusal like any other: the message is German (UTF-8).
+class TBlockError : public tarnwort::TCommandError {
   public:
-    explicit TBlockError(const std::string& message) : std::runtime_error(message) {}
+    explicit TBlockError(const std::string& message) : tarnwort::TCommandError(message) {}
 };
 
 // The CRC-24 of OpenPGP's armor (RFC 4880, 6.1).

@@ -1,6 +1,6 @@
 #include "ui/AnsiMemo.h"
 
-#include "ui/CommandError.h"
+#include "text/CommandError.h"
 #include "ui/QtShownText.h"
 
 #include <QMimeData>

@@ -1,12 +1,12 @@
 #include "ui/Commands.h"
 
 #include "cipher/Cipher.h"
+#include "text/CommandError.h"
+#include "text/Cp1252.h"
+#include "text/Refusals.h"
 #include "textblock/SealedBlock.h"
 #include "textblock/TextBlock.h"
-#include "ui/CommandError.h"
-#include "ui/Cp1252.h"
 #include "ui/ElapsedTime.h"
-#include "ui/Refusals.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "ui/ErrorDisplay.h"
 
-#include "ui/FailureText.h"
+#include "text/FailureText.h"
 
 #include <QMessageBox>
 

@@ -1,8 +1,8 @@
 #include "ui/FieldAdapters.h"
 
-#include "ui/CommandError.h"
+#include "text/CommandError.h"
+#include "text/Refusals.h"
 #include "ui/QtShownText.h"
-#include "ui/Refusals.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/KeySettings.h"
 
-#include "ui/Cp1252.h"
+#include "text/Cp1252.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 #include "ui/QtShownText.h"
 
-#include "ui/ShownText.h"
+#include "text/ShownText.h"
 
 QString ShownQString(std::string_view bytes) {
     const std::u16string shown = tarnwort::shown::fromBytes(bytes);

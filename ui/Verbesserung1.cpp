@@ -1,6 +1,7 @@
 #include "ui/Verbesserung1.h"
 
 #include "tarnwort.xpm"
+#include "text/Refusals.h"
 #include "textblock/SealedBlock.h"
 #include "textblock/TextBlock.h"
 #include "ui/Commands.h"
@@ -8,7 +9,6 @@
 #include "ui/KeyBoxAccessible.h"
 #include "ui/KeySettings.h"
 #include "ui/LocaleTimeSettings.h"
-#include "ui/Refusals.h"
 #include "ui/SegmentedProgressStyle.h"
 
 #include <QAction>

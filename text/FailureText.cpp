@@ -1,7 +1,6 @@
-#include "ui/FailureText.h"
+#include "text/FailureText.h"
 
-#include "textblock/TextBlock.h"
-#include "ui/CommandError.h"
+#include "text/CommandError.h"
 
 #include <new>
 #include <stdexcept>
@@ -14,8 +13,6 @@ std::string FailureText(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const TCommandError& e) {
-        return e.what();
-    } catch (const textblock::TBlockError& e) {
         return e.what();
     } catch (const std::bad_alloc&) {
         return "Zu wenig Arbeitsspeicher";

@@ -1,8 +1,8 @@
-#include "ui/ShownText.h"
+#include "text/ShownText.h"
 
-#include "ui/CommandError.h"
-#include "ui/Cp1252.h"
-#include "ui/Utf8.h"
+#include "text/CommandError.h"
+#include "text/Cp1252.h"
+#include "text/Utf8.h"
 
 #include <array>
 

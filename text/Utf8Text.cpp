@@ -1,12 +1,12 @@
-#include "cli/TextMode.h"
+#include "text/Utf8Text.h"
 
-#include "ui/CommandError.h"
-#include "ui/Cp1252.h"
-#include "ui/Refusals.h"
-#include "ui/ShownText.h"
-#include "ui/Utf8.h"
+#include "text/CommandError.h"
+#include "text/Cp1252.h"
+#include "text/Refusals.h"
+#include "text/ShownText.h"
+#include "text/Utf8.h"
 
-namespace tarnwort::cli {
+namespace tarnwort::utf8text {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::string ShownUtf8(std::string_view bytes) {
     return shown::fromBytesUtf8(bytes);
 }
 
-}  // namespace tarnwort::cli
+}  // namespace tarnwort::utf8text

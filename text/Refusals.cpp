@@ -1,8 +1,8 @@
-#include "ui/Refusals.h"
+#include "text/Refusals.h"
 
 #include "cipher/Cipher.h"
-#include "ui/CommandError.h"
-#include "ui/ShownText.h"
+#include "text/CommandError.h"
+#include "text/ShownText.h"
 
 #include <limits>
 #include <string>

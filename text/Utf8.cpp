@@ -1,4 +1,4 @@
-#include "ui/Utf8.h"
+#include "text/Utf8.h"
 
 namespace tarnwort::utf8 {
 

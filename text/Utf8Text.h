@@ -1,11 +1,13 @@
-// Text on the command line: UTF-8 with LF outside, 8-bit text with CR LF inside. Reading follows
-// the window's field rule, so that the same text gives the same cipher text in both.
+// 8-bit text from and to UTF-8 directly, in one pass with runs of ASCII copied at once: the
+// command line's text mode (UTF-8 with LF outside, 8-bit text with CR LF inside) and the field
+// rule's UTF-8 form. Reading follows the window's field rule, so that the same text gives the
+// same cipher text in both.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace tarnwort::cli {
+namespace tarnwort::utf8text {
 
 // A UTF-8 byte-order mark at the start is skipped. Throws TCommandError for malformed UTF-8 or a
 // character without a Windows-1252 byte, naming where it stands.
@@ -20,4 +22,4 @@ std::string PlainUtf8(std::string_view bytes, bool forTerminal);
 // A cipher text as the window shows it.
 std::string ShownUtf8(std::string_view bytes);
 
-}  // namespace tarnwort::cli
+}  // namespace tarnwort::utf8text
