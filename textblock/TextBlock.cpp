@@ -1,6 +1,6 @@
 #include "textblock/TextBlock.h"
 
-#include <sodium.h>
+#include "textblock/Base64.h"
 
 #include <algorithm>
 #include <array>
@@ -13,50 +13,46 @@ namespace {
 constexpr std::uint32_t kCrcInit = 0xB704CE;
 constexpr std::uint32_t kCrcPoly = 0x1864CFB;
 
-constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
-    std::array<std::uint32_t, 256> table{};
+// CRC-24 by slicing: table k gives the effect of a byte followed by k zero bytes, so that eight
+// bytes are taken at once. The register holds the CRC in its top 24 bits.
+constexpr std::array<std::array<std::uint32_t, 256>, 8> kCrcTables = [] {
+    std::array<std::array<std::uint32_t, 256>, 8> tables{};
+    constexpr std::uint32_t poly = (kCrcPoly & 0xFFFFFF) << 8;
     for (std::uint32_t b = 0; b < 256; ++b) {
-        std::uint32_t crc = b << 16;
+        std::uint32_t r = b << 24;
         for (int bit = 0; bit < 8; ++bit) {
-            crc <<= 1;
-            if ((crc & 0x1000000) != 0) {
-                crc ^= kCrcPoly;
-            }
+            r = (r & 0x80000000u) != 0 ? (r << 1) ^ poly : r << 1;
         }
-        table[b] = crc & 0xFFFFFF;
+        tables[0][b] = r;
     }
-    return table;
+    for (std::size_t k = 1; k < 8; ++k) {
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            const std::uint32_t prev = tables[k - 1][b];
+            tables[k][b] = (prev << 8) ^ tables[0][prev >> 24];
+        }
+    }
+    return tables;
 }();
 
-std::string toBase64(std::string_view bytes) {
-    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1);  // the terminating NUL
-    return out;
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           p[3];
 }
 
-std::optional<std::string> fromBase64(std::string_view text) {
-    std::string out(text.size() / 4 * 3 + 3, '\0');
-    std::size_t length = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                          text.size(), nullptr, &length, &end,
-                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    out.resize(length);
-    return out;
+bool isLineBreak(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// The position of the first line break at or after from, else the text's end. A plain loop:
+// the library's find_first_of looks each character up in its set.
+std::size_t lineEndFrom(std::string_view text, std::size_t from) {
+    return static_cast<std::size_t>(
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), isLineBreak) -
+        text.begin());
 }
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
-}
-
-bool isBase64(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/';
 }
 
 // A line without its quoting and the blanks at either end.
@@ -98,27 +94,45 @@ std::size_t lineEndsIn(std::string_view piece) {
 }  // namespace
 
 std::uint32_t Crc24(std::string_view bytes) {
-    std::uint32_t crc = kCrcInit;
-    for (const char c : bytes) {
-        crc = ((crc << 8) ^ kCrcTable[((crc >> 16) ^ static_cast<unsigned char>(c)) & 0xFF]) &
-              0xFFFFFF;
+    const auto& t = kCrcTables;
+    std::uint32_t r = kCrcInit << 8;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        const std::uint32_t a = r ^ bigEndian32(p);
+        const std::uint32_t b = bigEndian32(p + 4);
+        r = t[7][a >> 24] ^ t[6][(a >> 16) & 0xFF] ^ t[5][(a >> 8) & 0xFF] ^ t[4][a & 0xFF] ^
+            t[3][b >> 24] ^ t[2][(b >> 16) & 0xFF] ^ t[1][(b >> 8) & 0xFF] ^ t[0][b & 0xFF];
     }
-    return crc;
+    for (; n > 0; ++p, --n) {
+        r = (r << 8) ^ t[0][(r >> 24) ^ *p];
+    }
+    return r >> 8;
 }
 
 std::string WriteArmor(std::string_view bytes, TKind kind, std::string_view lineEnd) {
-    const std::string body = toBase64(bytes);
+    const std::string_view begin = kind == TKind::Sealed ? kSealedBeginLine : kBeginLine;
+    const std::string_view end = kind == TKind::Sealed ? kSealedEndLine : kEndLine;
     const std::uint32_t crc = Crc24(bytes);
     const char crcBytes[3] = {static_cast<char>(crc >> 16), static_cast<char>(crc >> 8),
                               static_cast<char>(crc)};
+    constexpr std::size_t kBytesPerLine = 48;  // 64 characters
+    const std::size_t lines = (bytes.size() + kBytesPerLine - 1) / kBytesPerLine;
     std::string out;
-    out.reserve(body.size() + body.size() / 64 * lineEnd.size() + 96);
-    out.append(kind == TKind::Sealed ? kSealedBeginLine : kBeginLine).append(lineEnd);
-    for (std::size_t i = 0; i < body.size(); i += 64) {
-        out.append(body, i, 64).append(lineEnd);
+    out.reserve(begin.size() + base64::encodedLength(bytes.size()) + 5 + end.size() +
+                (lines + 3) * lineEnd.size());
+    out.append(begin).append(lineEnd);
+    // The body straight into its place, line by line.
+    const std::size_t bodyStart = out.size();
+    out.resize(bodyStart + base64::encodedLength(bytes.size()) + lines * lineEnd.size());
+    char* to = out.data() + bodyStart;
+    for (std::size_t i = 0; i < bytes.size(); i += kBytesPerLine) {
+        to = base64::encodeTo(to, bytes.substr(i, kBytesPerLine));
+        to = std::copy(lineEnd.begin(), lineEnd.end(), to);
     }
-    out.append("=").append(toBase64({crcBytes, 3})).append(lineEnd);
-    out.append(kind == TKind::Sealed ? kSealedEndLine : kEndLine).append(lineEnd);
+    out.append("=");
+    base64::append(out, {crcBytes, 3});
+    out.append(lineEnd).append(end).append(lineEnd);
     return out;
 }
 
@@ -164,10 +178,7 @@ std::optional<TBlock> Find(std::string_view text) {
         if (pos > text.size()) {
             return false;
         }
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
+        const std::size_t end = lineEndFrom(text, pos);
         line = text.substr(pos, end - pos);
         pos = end + 1;
         if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') {
@@ -186,15 +197,18 @@ std::optional<TBlock> Find(std::string_view text) {
             ended = true;
             continue;
         }
-        for (const char ch : c) {
-            if (isBlank(ch)) {
-                continue;  // a re-wrapped line may carry blanks inside
+        // Whole lines at a time; a re-wrapped line may carry blanks inside.
+        for (std::size_t i = 0; i < c.size();) {
+            std::size_t run = i;
+            while (run < c.size() && base64::isArmorChar(c[run])) {
+                ++run;
             }
-            if (!isBase64(ch) && ch != '=') {
+            armored.append(c, i, run - i);
+            if (run < c.size() && !isBlank(c[run])) {
                 throw TBlockError("Der Textblock enthält in Zeile " + std::to_string(lineNumber) +
                                   " ein Zeichen, das es in Base64 nicht gibt.");
             }
-            armored.push_back(ch);
+            i = run + 1;
         }
     }
     if (!ended) {
@@ -206,27 +220,24 @@ std::optional<TBlock> Find(std::string_view text) {
         armored.find('=', armored.size() - 4) != std::string::npos) {
         damaged("Prüfsumme fehlt");
     }
-    const std::string_view body = std::string_view(armored).substr(0, armored.size() - 5);
-    const std::optional<std::string> crc =
-        fromBase64(std::string_view(armored).substr(armored.size() - 4));
-    std::optional<std::string> bytes;
-    if (body.size() % 4 == 0) {
-        bytes = fromBase64(body);  // strict: "=" only as the padding at the end
-    }
-    if (!bytes) {
+    std::string crc = armored.substr(armored.size() - 4);
+    const bool crcReadable = base64::decodeInPlace(crc) && crc.size() == 3;
+    // The body becomes the bytes in its own storage: no second copy of a large block.
+    armored.resize(armored.size() - 5);
+    if (!base64::decodeInPlace(armored)) {  // strict: "=" only as the padding at the end
         damaged("falsche Auffüllung mit „=“");
     }
-    if (!crc || crc->size() != 3) {
+    if (!crcReadable) {
         damaged("Prüfsumme unlesbar");
     }
     const std::uint32_t expected =
-        (static_cast<std::uint32_t>(static_cast<unsigned char>((*crc)[0])) << 16) |
-        (static_cast<std::uint32_t>(static_cast<unsigned char>((*crc)[1])) << 8) |
-        static_cast<unsigned char>((*crc)[2]);
-    if (Crc24(*bytes) != expected) {
+        (static_cast<std::uint32_t>(static_cast<unsigned char>(crc[0])) << 16) |
+        (static_cast<std::uint32_t>(static_cast<unsigned char>(crc[1])) << 8) |
+        static_cast<unsigned char>(crc[2]);
+    if (Crc24(armored) != expected) {
         damaged("Prüfsumme stimmt nicht");
     }
-    return TBlock{kind, std::move(*bytes)};
+    return TBlock{kind, std::move(armored)};
 }
 
 std::optional<std::string> Read(std::string_view text) {

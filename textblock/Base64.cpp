@@ -1,0 +1,108 @@
+#include "textblock/Base64.h"
+
+#include <array>
+#include <cstdint>
+
+namespace textblock::base64 {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<std::int8_t, 256> kValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 64; ++i) {
+        values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+    }
+    return values;
+}();
+
+// Two characters for every 12 bits.
+const std::array<std::uint16_t, 4096> kPairs = [] {
+    std::array<std::uint16_t, 4096> pairs{};
+    for (std::size_t v = 0; v < 4096; ++v) {
+        const auto first = static_cast<unsigned char>(kAlphabet[v >> 6]);
+        const auto second = static_cast<unsigned char>(kAlphabet[v & 63]);
+        pairs[v] = static_cast<std::uint16_t>(first | (second << 8));  // in memory order
+    }
+    return pairs;
+}();
+
+void putPair(char* to, std::uint32_t twelveBits) {
+    const std::uint16_t pair = kPairs[twelveBits];
+    to[0] = static_cast<char>(pair & 0xFF);
+    to[1] = static_cast<char>(pair >> 8);
+}
+
+}  // namespace
+
+int valueOf(char c) {
+    return kValues[static_cast<unsigned char>(c)];
+}
+
+void append(std::string& out, std::string_view bytes) {
+    const std::size_t start = out.size();
+    out.resize(start + encodedLength(bytes.size()));
+    encodeTo(out.data() + start, bytes);
+}
+
+char* encodeTo(char* to, std::string_view bytes) {
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t v =
+            (std::uint32_t(from[i]) << 16) | (std::uint32_t(from[i + 1]) << 8) | from[i + 2];
+        putPair(to, v >> 12);
+        putPair(to + 2, v & 0xFFF);
+        to += 4;
+    }
+    if (i < bytes.size()) {
+        const bool two = i + 1 < bytes.size();
+        const std::uint32_t v =
+            (std::uint32_t(from[i]) << 16) | (two ? std::uint32_t(from[i + 1]) << 8 : 0);
+        *to++ = kAlphabet[v >> 18];
+        *to++ = kAlphabet[(v >> 12) & 63];
+        *to++ = two ? kAlphabet[(v >> 6) & 63] : '=';
+        *to++ = '=';
+    }
+    return to;
+}
+
+bool decodeInPlace(std::string& text) {
+    if (text.size() % 4 != 0) {
+        return false;
+    }
+    std::size_t padding = 0;
+    if (!text.empty() && text.back() == '=') {
+        padding = text[text.size() - 2] == '=' ? 2 : 1;
+    }
+    const std::size_t quads = text.size() / 4;
+    auto* bytes = reinterpret_cast<unsigned char*>(text.data());
+    std::size_t out = 0;
+    for (std::size_t q = 0; q < quads; ++q) {
+        const unsigned char* c = bytes + 4 * q;
+        const bool last = q + 1 == quads;
+        const int a = kValues[c[0]];
+        const int b = kValues[c[1]];
+        const int x = last && padding == 2 ? 0 : kValues[c[2]];
+        const int y = last && padding >= 1 ? 0 : kValues[c[3]];
+        if ((a | b | x | y) < 0) {
+            return false;  // a character outside the alphabet, or "=" inside
+        }
+        const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) |
+                                (std::uint32_t(x) << 6) | std::uint32_t(y);
+        // Written behind what is still to be read: 3 bytes out for every 4 characters in.
+        bytes[out++] = static_cast<unsigned char>(v >> 16);
+        bytes[out++] = static_cast<unsigned char>(v >> 8);
+        bytes[out++] = static_cast<unsigned char>(v);
+    }
+    if ((padding == 2 && (bytes[out - 2] != 0 || bytes[out - 1] != 0)) ||
+        (padding == 1 && bytes[out - 1] != 0)) {
+        return false;  // the unused bits of the last character must be zero
+    }
+    text.resize(out - padding);
+    return true;
+}
+
+}  // namespace textblock::base64

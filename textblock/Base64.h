@@ -1,0 +1,43 @@
+// Base64 (RFC 4648, standard alphabet, with padding) by tables, at memory speed. The blocks
+// carry no secret in their Base64 (the cipher text, or sealed bytes), so it need not take the
+// same time for every input as a coder for keys must.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace textblock::base64 {
+
+// The number of characters of bytes bytes, padding included.
+inline constexpr std::size_t encodedLength(std::size_t bytes) {
+    return (bytes + 2) / 3 * 4;
+}
+// Writes the characters of the bytes from to on; returns the end.
+char* encodeTo(char* to, std::string_view bytes);
+// Appends the characters of the bytes.
+void append(std::string& out, std::string_view bytes);
+
+// Whether a character belongs to the alphabet or is the padding "=".
+inline constexpr std::array<bool, 256> kArmorChars = [] {
+    std::array<bool, 256> chars{};
+    for (int c = 0; c < 256; ++c) {
+        chars[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                   c == '+' || c == '/' || c == '=';
+    }
+    return chars;
+}();
+inline bool isArmorChar(char c) {
+    return kArmorChars[static_cast<unsigned char>(c)];
+}
+
+// The value 0..63 of a character of the alphabet, else -1.
+int valueOf(char c);
+
+// Decodes text (a multiple of four characters, "=" only as the padding at the end, unused bits
+// zero) into its own storage, which then holds the bytes; false for anything else.
+bool decodeInPlace(std::string& text);
+
+}  // namespace textblock::base64
