@@ -37,6 +37,7 @@ bench: deps
 	done
 	bench/cli-memory.sh $(RELEASE)/cli/tarnwort-cli 10 64
 	bench/cli-pathological.sh $(RELEASE)/cli/tarnwort-cli
+	bench/cli-speed.sh $(RELEASE)/cli/tarnwort-cli 100
 	if [ -n "$$DISPLAY" ]; then $(RELEASE)/bench/tarnwort_window_bench; \
 	else xvfb-run -a -s "-screen 0 1280x1024x24" $(RELEASE)/bench/tarnwort_window_bench; fi
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Time and peak memory of tarnwort-cli on big texts (UTF-8 text mode, text blocks), measured
+# Time and peak memory of tarnwort-cli on big texts (UTF-8 text mode, simple text blocks), measured
 # with /usr/bin/time -v. Usage: cli-memory.sh PATH/TO/tarnwort-cli [MiB ...]
 set -euo pipefail
 cli=$1
@@ -23,7 +23,7 @@ with open(sys.argv[1], "w", encoding="utf-8") as f:
         size += len(s.encode("utf-8"))
         i += 1
 PY
-  for step in "encrypt --in $work/plain --out $work/block" "decrypt --in $work/block --out $work/back"; do
+  for step in "encrypt --unsealed --in $work/plain --out $work/block" "decrypt --in $work/block --out $work/back"; do
     # shellcheck disable=SC2086
     /usr/bin/time -v "$cli" $step --key-file "$work/key" 2>"$work/time"
     rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")

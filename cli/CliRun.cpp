@@ -48,13 +48,12 @@ std::string cipherBytesOf(const TCliOptions& o, std::string input, std::string_v
     if (o.shown) {
         return BytesFromUtf8(input);
     }
-    std::optional<textblock::TBlock> block = textblock::Find(input);
+    std::optional<textblock::TBlock> block = textblock::Take(std::move(input));
     if (!block) {
         throw TCommandError("Die Eingabe enthält keinen Textblock (" +
                             std::string(textblock::kBeginLine) + ").");
     }
     if (block->kind == textblock::TKind::Sealed) {
-        release(input);
         RefuseEmptyKey(block->bytes, key);
         return textblock::Open(block->bytes, key);
     }
@@ -67,6 +66,7 @@ std::string decrypt(const TCliOptions& o, std::string input, std::string_view ke
     RefuseEmptyKey(cipherText, key);
     std::string plain = cipher::Decrypt(cipherText, key);
     textblock::Wipe(cipherText);  // it may have come out of a sealed block
+    release(cipherText);
     return o.binary ? plain : PlainUtf8(plain, o.toTerminal);
 }
 

@@ -57,6 +57,10 @@ const std::string kBytes = "Geheimtext \x01\xA0\xFF mit allem, was ein Block tra
 
 TEST_P(Tolerates, WhatMailAndChatDo) {
     EXPECT_EQ(Read(GetParam().text), kBytes);
+    // Also where the block takes the text's own storage.
+    const auto taken = textblock::Take(std::string(GetParam().text));
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->bytes, kBytes);
 }
 
 std::string mangle(std::string_view block, const std::function<std::string(std::string)>& line) {
@@ -116,11 +120,14 @@ struct RefusalRow {
 class Refuses : public testing::TestWithParam<RefusalRow> {};
 
 TEST_P(Refuses, DamagedBlocks) {
-    try {
-        Read(GetParam().text);
-        FAIL() << "accepted";
-    } catch (const TBlockError& e) {
-        EXPECT_EQ(std::string(e.what()), GetParam().message);
+    for (const bool taking : {false, true}) {
+        try {
+            taking ? textblock::Take(std::string(GetParam().text))
+                   : textblock::Find(GetParam().text);
+            FAIL() << "accepted";
+        } catch (const TBlockError& e) {
+            EXPECT_EQ(std::string(e.what()), GetParam().message);
+        }
     }
 }
 

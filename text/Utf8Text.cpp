@@ -6,6 +6,9 @@
 #include "text/ShownText.h"
 #include "text/Utf8.h"
 
+#include <algorithm>
+#include <array>
+
 namespace tarnwort::utf8text {
 
 namespace {
@@ -43,6 +46,18 @@ std::optional<TFailure> appendBytes(std::string_view utf8, std::string& out) {
             i = end;
             continue;
         }
+        // Latin-1's upper half (umlauts, ß) is the same in Windows-1252: two bytes to one.
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if ((lead == 0xC2 || lead == 0xC3) && i + 1 < n &&
+            (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            const unsigned c =
+                ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            if (c >= 0xA0) {
+                out.push_back(static_cast<char>(c));
+                i += 2;
+                continue;
+            }
+        }
         const std::size_t start = i;
         const char32_t c = utf8::decodeAt(utf8, i);
         if (c == utf8::kMalformed) {
@@ -63,6 +78,17 @@ std::optional<TFailure> appendBytes(std::string_view utf8, std::string& out) {
     }
     return std::nullopt;
 }
+
+// The UTF-8 length of each byte's Windows-1252 character (a CR counted as 1: at most the
+// length, as CR LF becomes LF).
+constexpr std::array<std::uint8_t, 256> kUtf8Length = [] {
+    std::array<std::uint8_t, 256> lengths{};
+    for (int b = 0; b < 256; ++b) {
+        const char16_t c = cp1252::kDecodeTable[b];
+        lengths[b] = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    }
+    return lengths;
+}();
 
 std::string_view withoutByteOrderMark(std::string_view utf8) {
     return utf8.starts_with(kByteOrderMark) ? utf8.substr(kByteOrderMark.size()) : utf8;
@@ -91,8 +117,11 @@ shown::TPlace placeOf(std::string_view utf8, std::size_t offset) {
 std::string BytesFromUtf8(std::string_view utf8) {
     const std::size_t skipped = utf8.size();
     utf8 = withoutByteOrderMark(utf8);
+    // At most one byte for each byte of UTF-8, and one more for each LF: no growth, so no
+    // second copy of a large text.
     std::string bytes;
-    bytes.reserve(utf8.size() + utf8.size() / 32);
+    bytes.reserve(utf8.size() +
+                  static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '\n')));
     const std::optional<TFailure> failure = appendBytes(utf8, bytes);
     if (!failure) {
         return bytes;
@@ -126,8 +155,14 @@ std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile) {
 }
 
 std::string PlainUtf8(std::string_view bytes, bool forTerminal) {
+    // The exact length first (at most three bytes of UTF-8 for each byte), so that the output
+    // never grows.
+    std::size_t length = 0;
+    for (const char c : bytes) {
+        length += kUtf8Length[static_cast<unsigned char>(c)];
+    }
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
+    out.reserve(forTerminal ? 3 * bytes.size() : length);
     const auto plainAscii = [forTerminal](char c) {
         return isAscii(c) && c != '\r' &&
                (!forTerminal || (c >= 0x20 && c != 0x7F) || c == '\t' || c == '\n');
@@ -150,6 +185,9 @@ std::string PlainUtf8(std::string_view bytes, bool forTerminal) {
             out.push_back(static_cast<char>(b));
         } else if (b < 0x80) {
             out += shown::charOfByte(b);  // a control picture
+        } else if (b >= 0xA0) {           // Latin-1's upper half, as it is in Windows-1252
+            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
         } else {
             const char16_t c = cp1252::decodeByte(b);
             // The five bytes without a character stand for C1 controls, which a terminal obeys.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace textblock {
@@ -140,7 +141,12 @@ std::string Write(std::string_view bytes, std::string_view lineEnd) {
     return WriteArmor(bytes, TKind::Simple, lineEnd);
 }
 
-std::optional<TBlock> Find(std::string_view text) {
+namespace {
+
+// Finds the first block in text and hands the characters of its armor, whole runs at a time,
+// to keep(pointer, count), in order; gives the block's kind.
+template <class Keep>
+std::optional<TKind> collectArmor(std::string_view text, Keep&& keep) {
     // The BEGIN line: the first line that holds nothing else (but quoting and blanks). The
     // library's search skips texts without one quickly, large cipher texts among them; each
     // line is looked at once at most, however many markers it holds.
@@ -188,8 +194,6 @@ std::optional<TBlock> Find(std::string_view text) {
         return true;
     };
     std::string_view line;
-    std::string armored;
-    armored.reserve(text.size() - std::min(pos, text.size()));
     bool ended = false;
     while (!ended && nextLine(line)) {
         const std::string_view c = content(line);
@@ -203,7 +207,7 @@ std::optional<TBlock> Find(std::string_view text) {
             while (run < c.size() && base64::isArmorChar(c[run])) {
                 ++run;
             }
-            armored.append(c, i, run - i);
+            keep(c.data() + i, run - i);
             if (run < c.size() && !isBlank(c[run])) {
                 throw TBlockError("Der Textblock enthält in Zeile " + std::to_string(lineNumber) +
                                   " ein Zeichen, das es in Base64 nicht gibt.");
@@ -215,6 +219,11 @@ std::optional<TBlock> Find(std::string_view text) {
         throw TBlockError("Der Textblock ist unvollständig: die Zeile „" + std::string(endLine) +
                           "“ fehlt.");
     }
+    return kind;
+}
+
+// The bytes of a block from the characters of its armor, decoded in their own storage.
+std::string bytesOfArmor(std::string armored) {
     // The checksum: "=" and four characters at the end, after the body and its padding.
     if (armored.size() < 5 || armored[armored.size() - 5] != '=' ||
         armored.find('=', armored.size() - 4) != std::string::npos) {
@@ -237,7 +246,39 @@ std::optional<TBlock> Find(std::string_view text) {
     if (Crc24(armored) != expected) {
         damaged("Prüfsumme stimmt nicht");
     }
-    return TBlock{kind, std::move(armored)};
+    return armored;
+}
+
+}  // namespace
+
+std::optional<TBlock> Find(std::string_view text) {
+    std::string armored;
+    const std::optional<TKind> kind = collectArmor(text, [&](const char* run, std::size_t count) {
+        if (armored.empty()) {
+            armored.reserve(text.size() - static_cast<std::size_t>(run - text.data()));
+        }
+        armored.append(run, count);
+    });
+    if (!kind) {
+        return std::nullopt;
+    }
+    return TBlock{*kind, bytesOfArmor(std::move(armored))};
+}
+
+std::optional<TBlock> Take(std::string&& text) {
+    // The armor's characters move to the front of the text's own storage: each is written at or
+    // before the place it was read from.
+    std::size_t kept = 0;
+    char* const storage = text.data();
+    const std::optional<TKind> kind = collectArmor(text, [&](const char* run, std::size_t count) {
+        std::memmove(storage + kept, run, count);
+        kept += count;
+    });
+    if (!kind) {
+        return std::nullopt;
+    }
+    text.resize(kept);
+    return TBlock{*kind, bytesOfArmor(std::move(text))};
 }
 
 std::optional<std::string> Read(std::string_view text) {

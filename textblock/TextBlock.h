@@ -41,6 +41,9 @@ struct TBlock {
 // line, re-wrapped lines, empty lines and quoting ("> ", repeated). Throws TBlockError for a
 // damaged block. Takes time in proportion to the text, whatever it holds.
 std::optional<TBlock> Find(std::string_view text);
+// The same for a text that is no longer needed: the block's bytes take the text's own storage,
+// so that a large block is never held twice.
+std::optional<TBlock> Take(std::string&& text);
 // The bytes that the first block carries.
 std::optional<std::string> Read(std::string_view text);
 
