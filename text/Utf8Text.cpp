@@ -28,32 +28,34 @@ bool isAscii(char c) {
 // a lone CR as themselves, control pictures as their byte, raw controls as themselves, every
 // other character as its Windows-1252 byte. In one pass, runs of ASCII copied at once.
 std::optional<TFailure> appendBytes(std::string_view utf8, std::string& out) {
+    // Written through a pointer into a piece that stays in the cache, appended when full.
+    constexpr std::size_t kPiece = 1 << 15;
+    char piece[kPiece + 8];
+    char* to = piece;
+    const auto flush = [&] {
+        out.append(piece, static_cast<std::size_t>(to - piece));
+        to = piece;
+    };
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
     for (std::size_t i = 0; i < n;) {
-        if (isAscii(utf8[i])) {
-            std::size_t end = i;
-            while (end < n && isAscii(utf8[end]) && utf8[end] != '\n') {
-                ++end;
+        if (to >= piece + kPiece) {
+            flush();
+        }
+        const unsigned char lead = s[i];
+        if (lead < 0x80) {
+            if (lead == '\n' && (i == 0 || s[i - 1] != '\r')) {
+                *to++ = '\r';
             }
-            out.append(utf8, i, end - i);
-            if (end < n && utf8[end] == '\n') {
-                if (end == 0 || utf8[end - 1] != '\r') {
-                    out.push_back('\r');
-                }
-                out.push_back('\n');
-                ++end;
-            }
-            i = end;
+            *to++ = static_cast<char>(lead);
+            ++i;
             continue;
         }
         // Latin-1's upper half (umlauts, ß) is the same in Windows-1252: two bytes to one.
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        if ((lead == 0xC2 || lead == 0xC3) && i + 1 < n &&
-            (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-            const unsigned c =
-                ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+        if ((lead == 0xC2 || lead == 0xC3) && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            const unsigned c = ((lead & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
             if (c >= 0xA0) {
-                out.push_back(static_cast<char>(c));
+                *to++ = static_cast<char>(c);
                 i += 2;
                 continue;
             }
@@ -61,21 +63,25 @@ std::optional<TFailure> appendBytes(std::string_view utf8, std::string& out) {
         const std::size_t start = i;
         const char32_t c = utf8::decodeAt(utf8, i);
         if (c == utf8::kMalformed) {
+            flush();
             return TFailure{true, start};
         }
         if (c == 0x2028 || c == 0x2029) {
-            out += "\r\n";
+            *to++ = '\r';
+            *to++ = '\n';
         } else if (c >= 0x2400 && c < 0x2420) {
-            out.push_back(static_cast<char>(c - 0x2400));
+            *to++ = static_cast<char>(c - 0x2400);
         } else if (c == 0x2421) {
-            out.push_back('\x7F');
+            *to++ = '\x7F';
         } else if (const auto b =
                        c < 0x10000 ? cp1252::encodeChar(static_cast<char16_t>(c)) : std::nullopt) {
-            out.push_back(static_cast<char>(*b));
+            *to++ = static_cast<char>(*b);
         } else {
+            flush();
             return TFailure{false, start};
         }
     }
+    flush();
     return std::nullopt;
 }
 
