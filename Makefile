@@ -5,7 +5,7 @@ BUILD   := build
 SAN     := build-sanitize
 RELEASE := build-release
 
-.PHONY: format all deps build test test-plain test-sanitize bench fuzz run install clean
+.PHONY: format all deps build test test-plain test-sanitize bench fuzz run install package clean
 
 all: build
 
@@ -47,6 +47,14 @@ run: build
 install: build
 	cmake --install $(BUILD)
 
+# A Debian package, tarnwort_<version>_<arch>.deb, in $(PACKAGE).
+PACKAGE := build-package
+package: deps
+	cmake -S . -B $(PACKAGE) $(GEN) -DCMAKE_BUILD_TYPE=Release -DTARNWORT_BENCH=OFF
+	cmake --build $(PACKAGE) -j $(JOBS)
+	cd $(PACKAGE) && cpack -G DEB
+	@ls $(PACKAGE)/tarnwort_*.deb
+
 # Each fuzz target for FUZZ_SECONDS (default 600), in the sanitized build.
 FUZZ_SECONDS ?= 600
 fuzz: deps
@@ -56,7 +64,7 @@ fuzz: deps
 	cd $(SAN) && ctest --output-on-failure -j $(JOBS) -R '^fuzz_'
 
 clean:
-	rm -rf $(BUILD) $(SAN) $(RELEASE)
+	rm -rf $(BUILD) $(SAN) $(RELEASE) $(PACKAGE)
 
 format:
 	git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs clang-format -i

@@ -64,7 +64,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ui.setupUi(this);
     // The window frame opens at 318, 191; the .ui file holds the client size.
     move(318, 191);
-    setWindowIcon(tarnwortIcon());
+    // The theme's icon where Tarnwort is installed, sharp at every scale; else the built-in one.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("tarnwort"), tarnwortIcon()));
     // A child of the form made after its controls, so that it goes after them.
     auto* progressStyle = new TSegmentedProgressStyle;
     progressStyle->setParent(this);

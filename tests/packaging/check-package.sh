@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree's install rules, unpacks it and checks what it
+# holds: the file list, tarnwort-cli --help from the unpacked tree, the desktop entry, the
+# AppStream metadata, the manual pages, and lintian (no error).
+# Usage: check-package.sh BUILD_DIR
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$work"/out/tarnwort_*_*.deb)
+[[ $(basename "$deb") =~ ^tarnwort_[0-9.]+_[a-z0-9]+\.deb$ ]] || fail "name $(basename "$deb")"
+dpkg-deb -x "$deb" "$work/root"
+
+expected="usr/bin/tarnwort
+usr/bin/tarnwort-cli
+usr/share/applications/tarnwort.desktop
+usr/share/bash-completion/completions/tarnwort-cli
+usr/share/doc/tarnwort/changelog.gz
+usr/share/doc/tarnwort/copyright"
+for size in 128 16 22 24 256 32 48 64; do
+  expected+=$'\n'"usr/share/icons/hicolor/${size}x${size}/apps/tarnwort.png"
+done
+expected+="
+usr/share/icons/hicolor/scalable/apps/tarnwort.svg
+usr/share/man/man1/tarnwort-cli.1.gz
+usr/share/man/man1/tarnwort.1.gz
+usr/share/metainfo/tarnwort.metainfo.xml"
+actual=$(cd "$work/root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[[ $actual == "$(LC_ALL=C sort <<<"$expected")" ]] || fail "files differ:"$'\n'"$(diff <(LC_ALL=C sort <<<"$expected") <(echo "$actual"))"
+
+"$work/root/usr/bin/tarnwort-cli" --help | grep -q "Aufruf: tarnwort-cli" || fail "tarnwort-cli --help"
+dpkg-deb -f "$deb" Depends | grep -q "libsodium" || fail "Depends without the libraries"
+dpkg-deb -f "$deb" Section | grep -qx "utils" || fail "section"
+
+report=$(desktop-file-validate --no-hints "$work/root/usr/share/applications/tarnwort.desktop" 2>&1)
+[[ -z $report ]] || fail "desktop entry: $report"
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/tarnwort.metainfo.xml" >"$work/as.log" 2>&1 ||
+  { cat "$work/as.log"; fail "AppStream metadata"; }
+for page in tarnwort tarnwort-cli; do
+  text=$(MANWIDTH=80 man -l "$work/root/usr/share/man/man1/$page.1.gz" 2>"$work/man.err")
+  [[ ! -s $work/man.err ]] || fail "man $page: $(cat "$work/man.err")"
+  grep -q "EXIT-STATUS\|DATEIEN" <<<"$text" || fail "man $page renders no sections"
+done
+lintian "$deb" >"$work/lintian.log" 2>&1 || true
+if grep -q '^E:' "$work/lintian.log"; then
+  cat "$work/lintian.log"
+  fail "lintian reports errors"
+fi
+echo "package: $(basename "$deb") holds what it should; lintian: $(grep -c '^[WE]:' "$work/lintian.log" || true) warnings"
