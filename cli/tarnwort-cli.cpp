@@ -5,12 +5,14 @@
 #include "cli/CliSignals.h"
 #include "text/FailureText.h"
 
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -30,6 +32,11 @@ int main(int argc, char** argv) {
     using namespace tarnwort::cli;
     // No core file and no debugger of another user sees the key.
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    // A run holds a few texts of the input's size one after the other, each given back before
+    // the next: from the heap and kept there, the next one takes the same pages instead of
+    // new ones that the kernel must clear first.
+    ::mallopt(M_MMAP_MAX, 0);
+    ::mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     InstallSignalCleanup();
     TCliOptions options;
     try {

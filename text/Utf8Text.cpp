@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace tarnwort::utf8text {
 
@@ -41,6 +43,20 @@ std::optional<TFailure> appendBytes(std::string_view utf8, std::string& out) {
     for (std::size_t i = 0; i < n;) {
         if (to >= piece + kPiece) {
             flush();
+        }
+        // Eight bytes of ASCII without a LF at once.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+            constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+            const std::uint64_t lf = word ^ (kOnes * '\n');
+            if (((word | ((lf - kOnes) & ~lf)) & kHighs) == 0) {
+                std::memcpy(to, s + i, 8);
+                to += 8;
+                i += 8;
+                continue;
+            }
         }
         const unsigned char lead = s[i];
         if (lead < 0x80) {
@@ -126,8 +142,14 @@ std::string BytesFromUtf8(std::string_view utf8) {
     // At most one byte for each byte of UTF-8, and one more for each LF: no growth, so no
     // second copy of a large text.
     std::string bytes;
-    bytes.reserve(utf8.size() +
-                  static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '\n')));
+    std::size_t lineFeeds = 0;
+    for (const char* p = utf8.data();
+         (p = static_cast<const char*>(std::memchr(
+              p, '\n', utf8.size() - static_cast<std::size_t>(p - utf8.data())))) != nullptr;
+         ++p) {
+        ++lineFeeds;
+    }
+    bytes.reserve(utf8.size() + lineFeeds);
     const std::optional<TFailure> failure = appendBytes(utf8, bytes);
     if (!failure) {
         return bytes;
