@@ -86,25 +86,4 @@ char32_t decodeAt(std::string_view text, std::size_t& i) {
     return c;
 }
 
-std::optional<std::u16string> toUtf16(std::string_view text, std::size_t* errorAt) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const char32_t c = decodeAt(text, i);
-        if (c == kMalformed) {
-            if (errorAt != nullptr) {
-                *errorAt = i;
-            }
-            return std::nullopt;
-        }
-        if (c >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
-    }
-    return out;
-}
-
 }  // namespace tarnwort::utf8

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +10,6 @@ namespace tarnwort::utf8 {
 void append(std::string& out, char32_t codePoint);
 // A lone surrogate becomes U+FFFD.
 std::string fromUtf16(std::u16string_view text);
-// The position of the first malformed byte sequence is reported through errorAt.
-std::optional<std::u16string> toUtf16(std::string_view text, std::size_t* errorAt = nullptr);
 // The code point that starts at text[i]; i moves past it. kMalformed, with i unmoved, where no
 // well-formed sequence starts.
 inline constexpr char32_t kMalformed = 0xFFFFFFFF;
