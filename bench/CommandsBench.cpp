@@ -20,6 +20,7 @@ void BM_EncryptCommand(benchmark::State& state) {
         tarnwort::Button1Click(form.controls());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
+    state.counters["target_GBps"] = 1;  // at 10 MiB
 }
 
 void BM_DecryptCommand(benchmark::State& state) {
@@ -31,6 +32,7 @@ void BM_DecryptCommand(benchmark::State& state) {
         tarnwort::Button2Click(form.controls());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
+    state.counters["target_GBps"] = 1;  // at 10 MiB
 }
 
 BENCHMARK(BM_EncryptCommand)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@ void BM_Crc24(benchmark::State& state) {
         benchmark::DoNotOptimize(textblock::Crc24(kBytes));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes.size()));
+    state.counters["target_GBps"] = 1;
 }
 BENCHMARK(BM_Crc24)->Unit(benchmark::kMillisecond);
 
@@ -26,6 +27,7 @@ void BM_Base64Encode(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes.size()));
+    state.counters["target_GBps"] = 1;
 }
 BENCHMARK(BM_Base64Encode)->Unit(benchmark::kMillisecond);
 
@@ -37,6 +39,7 @@ void BM_Base64Decode(benchmark::State& state) {
         benchmark::DoNotOptimize(textblock::base64::decodeInPlace(text));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes.size()));
+    state.counters["target_GBps"] = 1;
 }
 BENCHMARK(BM_Base64Decode)->Unit(benchmark::kMillisecond);
 

@@ -30,8 +30,9 @@ PY
     elapsed=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time")
     plain=$(stat -c %s "$work/plain")
     awk -v mib="$mib" -v step="${step%% *}" -v wall="$elapsed" -v rss="$rss" -v plain="$plain" \
-      'BEGIN { printf "%3d MiB %-8s wall %s  peak RSS %d KiB (%.2f x the plain text)\n",
-               mib, step, wall, rss, rss * 1024 / plain }'
+      'BEGIN { r = rss * 1024 / plain
+               printf "%3d MiB %-8s wall %s  peak RSS %d KiB (%.2f x the plain text; target at most 2.5 x: %s)\n",
+               mib, step, wall, rss, r, r <= 2.5 ? "met" : "MISSED" }'
 
   done
   cmp -s "$work/plain" "$work/back" || { echo "round trip differs" >&2; exit 1; }
