@@ -48,6 +48,21 @@ class OutputFile : public testing::TestWithParam<TTemporary> {
         }
         return found;
     }
+    bool writing(pid_t pid) const {
+        if (GetParam() == TTemporary::Named) {
+            return names().size() >= 2;
+        }
+        std::error_code error;
+        for (const auto& fd :
+             fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+            const std::string target = fs::read_symlink(fd.path(), error).string();
+            if (target.starts_with(m_dir.string()) && target.ends_with("(deleted)")) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     fs::path m_dir;
 };
 
@@ -65,19 +80,17 @@ TEST_P(OutputFile, ReplacesTheFileAndKeepsItsMode) {
 // In a child process, which the signal ends.
 TEST_P(OutputFile, ASignalWhileWritingLeavesTheOldFile) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        const std::string data(64 << 20, 'x');
+        const std::string data(256 << 20, 'x');
         const pid_t pid = ::fork();
         if (pid == 0) {
             tarnwort::cli::InstallSignalCleanup();
             WriteOutput(out(), data, GetParam());
             ::_exit(0);
         }
-        // Until the named temporary is there, or a while for the unnamed one.
-        for (int i = 0; i < 2000 && names().size() < 2; ++i) {
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-            if (GetParam() == TTemporary::Unnamed && i == 20) {
-                break;
-            }
+        // Until the temporary is open: the named one in the folder, the unnamed one among the
+        // child's open files, where it shows as deleted.
+        for (int i = 0; i < 20000 && !writing(pid); ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         ::kill(pid, signal);
         int status = 0;
