@@ -143,11 +143,8 @@ std::string BytesFromUtf8(std::string_view utf8) {
     // second copy of a large text.
     std::string bytes;
     std::size_t lineFeeds = 0;
-    for (const char* p = utf8.data();
-         (p = static_cast<const char*>(std::memchr(
-              p, '\n', utf8.size() - static_cast<std::size_t>(p - utf8.data())))) != nullptr;
-         ++p) {
-        ++lineFeeds;
+    for (const char c : utf8) {
+        lineFeeds += c == '\n' ? 1 : 0;
     }
     bytes.reserve(utf8.size() + lineFeeds);
     const std::optional<TFailure> failure = appendBytes(utf8, bytes);
