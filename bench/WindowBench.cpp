@@ -1,8 +1,9 @@
 // The window as a user meets it: each command on a fresh form that is shown, exposed and painted,
-// timed until its result has been painted, beside a bare QPlainTextEdit of the same size, font
-// and wrap mode shown with the same result text, converted by the same field rule. Then texts
-// that once took time growing with their square, beside a normal text of the same size; then
-// the window's peak memory over six encrypt/decrypt cycles of 10 MiB, beside two bare fields.
+// timed until its result has been painted, beside a bare QPlainTextEdit of the same size, font,
+// wrap mode and scroll bars shown with the same result text, converted by the same field rule
+// and put in by the same widget call. Then texts that once took time growing with their square,
+// beside a normal text of the same size; then the window's peak memory over six encrypt/decrypt
+// cycles of 10 MiB, beside two bare fields.
 #include "cipher/Cipher.h"
 #include "ui/AnsiMemo.h"
 #include "ui/QtShownText.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -120,11 +122,19 @@ TTimes timeOnce(const TCase& c) {
     bare.resize(destination->size());
     bare.setFont(destination->font());
     bare.setWordWrapMode(destination->wordWrapMode());
+    // The field's scroll bars too: one that appears only once the text is long narrows the
+    // field, and Qt then lays the whole text out a second time.
+    bare.setVerticalScrollBarPolicy(destination->verticalScrollBarPolicy());
+    bare.setHorizontalScrollBarPolicy(destination->horizontalScrollBarPolicy());
     bare.show();
     QTest::qWaitForWindowExposed(&bare);
     settle(bare);
     const auto bareStart = std::chrono::steady_clock::now();
-    bare.setPlainText(ShownQString(result));
+    // The same widget call as the field's own: the whole document replaced through a cursor
+    // (setPlainText is slower for texts of a few long lines, which would flatter the field).
+    QTextCursor cursor(bare.document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(ShownQString(result));
     settle(bare);
     return {ours, seconds(std::chrono::steady_clock::now() - bareStart)};
 }
@@ -248,6 +258,10 @@ void memoryTable(int argc, char** argv) {
     const std::vector<long> bare = inChild(argc, argv, [] {
         const std::string plain = prose(kSize);
         QPlainTextEdit left, right;
+        for (QPlainTextEdit* field : {&left, &right}) {
+            field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
         left.setPlainText(ShownQString(plain));
         right.setWordWrapMode(QTextOption::WrapAnywhere);
         right.setPlainText(ShownQString(cipher::Encrypt(plain, kKey)));
