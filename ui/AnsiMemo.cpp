@@ -55,9 +55,19 @@ bool hasLongRun(const QString& text) {
 
 }  // namespace
 
+void TAnsiMemo::prepareWrapFor(const QString& incoming, bool replacesAll) {
+    // Set before the text goes in: a switch afterwards would make Qt lay it out twice.
+    const bool longRun = hasLongRun(incoming);
+    if (replacesAll ? longRun != m_longRun : longRun && !m_longRun) {
+        m_longRun = longRun;
+        applyWrapMode();
+    }
+}
+
 void TAnsiMemo::noteLongRuns(int position, int, int added) {
     // A field that holds such a run wraps anywhere until its whole text is replaced by one
-    // without: the run wraps as before, only prose beside it may break inside a word.
+    // without: the run wraps as before, only prose beside it may break inside a word. Our own
+    // insertions have set the mode before already; this catches typing, undo and the rest.
     const bool replacedAll = position == 0 && added >= document()->characterCount() - 1;
     if (!replacedAll && (m_longRun || added == 0)) {
         return;
@@ -102,6 +112,7 @@ void TAnsiMemo::setText(std::string_view bytes) {
     }
     const QString replacement = ShownQString(bytes);
     std::string stored(bytes);
+    prepareWrapFor(replacement, true);
 
     // The replaced text is kept for undo only while both texts together stay small; a larger
     // step cannot be undone, and nothing before it either, so that memory stays flat.
@@ -152,6 +163,10 @@ void TAnsiMemo::insertFromMimeData(const QMimeData* source) {
     QString pasted = source->text();
     pasted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     pasted.replace(u'\r', QChar(0x240D));
-    textCursor().insertText(pasted);
+    QTextCursor cursor = textCursor();
+    prepareWrapFor(pasted, cursor.selectionStart() == 0 &&
+                               cursor.selectionEnd() == document()->characterCount() - 1);
+    cursor.insertText(pasted);
+    setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -39,6 +39,7 @@ class TAnsiMemo : public QPlainTextEdit, public tarnwort::ITextField {
   private:
     void forgetBytes();
     void applyWrapMode();
+    void prepareWrapFor(const QString& incoming, bool replacesAll);
     void noteLongRuns(int position, int removed, int added);
 
     mutable std::optional<std::string> m_bytes;  // the bytes of the document, while unchanged
