@@ -23,13 +23,6 @@ void checkCharArguments(std::int32_t i, std::int32_t shiftModulus) {
     }
 }
 
-std::int32_t narrowLength(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw std::invalid_argument("text longer than 2147483647 bytes");
-    }
-    return static_cast<std::int32_t>(text.size());
-}
-
 }  // namespace
 
 TKeyParams DeriveKeyParams(std::string_view key) {
@@ -66,7 +59,7 @@ template <bool Encrypting>
 std::string wholeText(std::string_view source, std::string_view key) {
     std::string out;
     out.reserve(source.size());
-    detail::forEachBlock<Encrypting>(source, narrowLength(source), key,
+    detail::forEachBlock<Encrypting>(source, detail::narrowLength(source), key,
                                      [&out](const unsigned char* piece, std::size_t count) {
                                          out.append(reinterpret_cast<const char*>(piece), count);
                                      });
@@ -114,6 +107,13 @@ std::optional<std::size_t> FirstLossyPosition(std::string_view plainText, std::i
 }
 
 namespace detail {
+
+std::int32_t narrowLength(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw std::invalid_argument("text longer than 2147483647 bytes");
+    }
+    return static_cast<std::int32_t>(text.size());
+}
 
 TShiftTable::TShiftTable(std::string_view key, std::int32_t shiftModulus) : m_cycle(keyCycle(key)) {
     // The table always holds whole cycles.

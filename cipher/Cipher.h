@@ -34,6 +34,14 @@ void DecryptText(std::string_view source, std::int32_t n, std::string_view key, 
 std::string Encrypt(std::string_view plainText, std::string_view key);  // n = the text's length
 std::string Decrypt(std::string_view cipherText, std::string_view key);
 
+// The same output in pieces: piece(const unsigned char*, std::size_t) is called with the whole
+// text's output, in order, a few KiB at a time, so that a caller can pass it on while it is
+// still in the cache. Throws std::invalid_argument as the text operations do.
+template <class Piece>
+void EncryptPieces(std::string_view plainText, std::string_view key, Piece&& piece);
+template <class Piece>
+void DecryptPieces(std::string_view cipherText, std::string_view key, Piece&& piece);
+
 // The first of the first n plain positions (0-based) whose byte decryption would not bring back
 // under this key: a 0 or a 255 whose shift is at most 254. Every other byte comes back.
 std::optional<std::size_t> FirstLossyPosition(std::string_view plainText, std::int32_t n,
@@ -107,6 +115,8 @@ inline void transformBlock(unsigned char* dst, const unsigned char* src, std::si
 
 // Checks the preconditions of a text operation; throws std::invalid_argument.
 void checkTextArguments(std::string_view source, std::int32_t n, std::string_view key);
+// The whole text's length as n; throws std::invalid_argument beyond 2^31 - 1 bytes.
+std::int32_t narrowLength(std::string_view text);
 
 // Hands the text operation's output to block(pointer, count) in pieces of at most one table,
 // in output order: each run starts again at key index 1, so each starts at table slot 0.
@@ -161,6 +171,16 @@ void DecryptText(std::string_view source, std::int32_t n, std::string_view key,
             consume(static_cast<std::uint8_t>(b[t]));
         }
     });
+}
+
+template <class Piece>
+void EncryptPieces(std::string_view plainText, std::string_view key, Piece&& piece) {
+    detail::forEachBlock<true>(plainText, detail::narrowLength(plainText), key, piece);
+}
+
+template <class Piece>
+void DecryptPieces(std::string_view cipherText, std::string_view key, Piece&& piece) {
+    detail::forEachBlock<false>(cipherText, detail::narrowLength(cipherText), key, piece);
 }
 
 }  // namespace cipher

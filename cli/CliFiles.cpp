@@ -141,8 +141,17 @@ std::string followLinks(const std::string& path) {
     writeError(path, ELOOP);
 }
 
+// The pieces of write into fd; a failed write ends it with the path's error.
+void writeThrough(int fd, const TWrite& write, const std::string& path) {
+    write([&](std::string_view piece) {
+        if (!writeAll(fd, piece)) {
+            writeError(path, errno);
+        }
+    });
+}
+
 // Writes into a device, FIFO or socket as it is.
-void writeInto(const std::string& path, std::string_view data, const struct stat& info) {
+void writeInto(const std::string& path, const TWrite& write, const struct stat& info) {
     int fd = -1;
     if (S_ISSOCK(info.st_mode)) {
         sockaddr_un address{};
@@ -165,7 +174,8 @@ void writeInto(const std::string& path, std::string_view data, const struct stat
         writeError(path, errno);
     }
     TFd file(fd);
-    if (!writeAll(fd, data) || !file.close()) {
+    writeThrough(fd, write, path);
+    if (!file.close()) {
         writeError(path, errno);
     }
 }
@@ -225,7 +235,7 @@ bool nameUnnamed(int fd, int folder, const std::string& name, bool replaces) {
     return false;
 }
 
-void replaceFile(const std::string& path, std::string_view data, const struct stat* existing,
+void replaceFile(const std::string& path, const TWrite& write, const struct stat* existing,
                  TTemporary temporary) {
     const std::string folderPath = folderOf(path);
     const std::string name = nameOf(path);
@@ -266,29 +276,44 @@ void replaceFile(const std::string& path, std::string_view data, const struct st
             const TSignalsHeld held;
             ::unlink(named.c_str());
             ReleaseFile();
+            named.clear();
         }
+    };
+    const auto fail = [&](int error) {
+        removeNamed();
+        writeError(path, error);
     };
 
     if (existing != nullptr &&
         (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())) {
         [[maybe_unused]] const int ignored = ::fchown(fd, existing->st_uid, existing->st_gid);
     }
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0) {
-        const int error = errno;
+    if (::fchmod(fd, mode) != 0) {
+        fail(errno);
+    }
+    try {
+        write([&](std::string_view piece) {
+            if (!writeAll(fd, piece)) {
+                fail(errno);
+            }
+        });
+    } catch (...) {
         removeNamed();
-        writeError(path, error);
+        throw;
+    }
+    if (::fsync(fd) != 0) {
+        fail(errno);
     }
     {
         const TSignalsHeld held;  // no signal between the file's naming and its place
+        const bool unnamed = named.empty();
         const bool placed =
-            named.empty() ? nameUnnamed(fd, folder.get(), name, existing != nullptr)
-                          : ::renameat(AT_FDCWD, named.c_str(), folder.get(), name.c_str()) == 0;
-        const int error = errno;
+            unnamed ? nameUnnamed(fd, folder.get(), name, existing != nullptr)
+                    : ::renameat(AT_FDCWD, named.c_str(), folder.get(), name.c_str()) == 0;
         if (!placed) {
-            removeNamed();
-            writeError(path, error);
+            fail(errno);
         }
-        if (!named.empty()) {
+        if (!unnamed) {
             ReleaseFile();
         }
     }
@@ -345,13 +370,24 @@ std::string ReadStandardInput(std::uint64_t maxBytes) {
 }
 
 void WriteStandardOutput(std::string_view data) {
-    if (!writeAll(STDOUT_FILENO, data)) {
-        throw TCommandError("Fehler beim Schreiben auf die Standardausgabe (" +
-                            FileErrorReason(errno) + ")");
-    }
+    WriteStandardOutput([data](const TPut& put) { put(data); });
+}
+
+void WriteStandardOutput(const TWrite& write) {
+    write([](std::string_view piece) {
+        if (!writeAll(STDOUT_FILENO, piece)) {
+            throw TCommandError("Fehler beim Schreiben auf die Standardausgabe (" +
+                                FileErrorReason(errno) + ")");
+        }
+    });
 }
 
 void WriteOutput(const std::string& path, std::string_view data, TTemporary temporary) {
+    WriteOutput(
+        path, [data](const TPut& put) { put(data); }, temporary);
+}
+
+void WriteOutput(const std::string& path, const TWrite& write, TTemporary temporary) {
     const std::string target = followLinks(path);
     struct stat info {};
     if (::stat(target.c_str(), &info) != 0) {
@@ -361,13 +397,13 @@ void WriteOutput(const std::string& path, std::string_view data, TTemporary temp
         if (nameOf(target).empty()) {
             writeError(path, EISDIR);
         }
-        replaceFile(target, data, nullptr, temporary);
+        replaceFile(target, write, nullptr, temporary);
     } else if (S_ISDIR(info.st_mode)) {
         writeError(path, EISDIR);
     } else if (S_ISREG(info.st_mode)) {
-        replaceFile(target, data, &info, temporary);
+        replaceFile(target, write, &info, temporary);
     } else {
-        writeInto(target, data, info);
+        writeInto(target, write, info);
     }
 }
 

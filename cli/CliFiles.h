@@ -4,6 +4,7 @@
 #include "textblock/Secret.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,14 @@ std::string FileErrorReason(int error);
 // before it is read.
 std::string ReadFile(const std::string& path, std::uint64_t maxBytes);
 std::string ReadStandardInput(std::uint64_t maxBytes);
+
+// Hands out a whole output a piece at a time: write(put) calls put(std::string_view) for each
+// piece in order. A put throws for a failed write.
+using TPut = std::function<void(std::string_view)>;
+using TWrite = std::function<void(const TPut& put)>;
+
 void WriteStandardOutput(std::string_view data);
+void WriteStandardOutput(const TWrite& write);
 
 // Writes data to what path names. A regular file, or a new name, is replaced at once and only
 // when everything has been written: the data go to an unnamed file in the same folder (or,
@@ -28,6 +36,8 @@ void WriteStandardOutput(std::string_view data);
 // or socket is written into. Nothing is left behind by a failure.
 enum class TTemporary { Unnamed, Named };
 void WriteOutput(const std::string& path, std::string_view data,
+                 TTemporary temporary = TTemporary::Unnamed);
+void WriteOutput(const std::string& path, const TWrite& write,
                  TTemporary temporary = TTemporary::Unnamed);
 
 // The key file's bytes, less one trailing line end; an empty one is refused.

@@ -5,6 +5,7 @@
 #include "text/Refusals.h"
 #include "text/Utf8Text.h"
 #include "textblock/SealedBlock.h"
+#include "textblock/Secret.h"
 #include "textblock/TextBlock.h"
 
 #include <limits>
@@ -15,7 +16,6 @@ namespace {
 
 using utf8text::BytesFromUtf8;
 using utf8text::KeyBytesFromUtf8;
-using utf8text::PlainUtf8;
 using utf8text::ShownUtf8;
 
 // Gives the memory back at once (assigning an empty string would keep the capacity).
@@ -23,30 +23,158 @@ void release(std::string& s) {
     std::string().swap(s);
 }
 
-std::string encrypt(const TCliOptions& o, std::string input, std::string_view key) {
+// The cipher's small pieces gathered into pieces of the writers' size, for few system calls.
+class TGathered {
+  public:
+    static constexpr std::size_t kPieceSize = 1 << 17;
+    explicit TGathered(const TPut& put) : m_put(put) { m_out.reserve(kPieceSize); }
+    void add(std::string_view bytes) {
+        if (m_out.size() + bytes.size() > kPieceSize) {
+            finish();
+        }
+        m_out.append(bytes);
+    }
+    void finish() {
+        if (!m_out.empty()) {
+            m_put(m_out);
+            m_out.clear();
+        }
+    }
+
+  private:
+    const TPut& m_put;
+    std::string m_out;
+};
+
+// An output made whole before it is written.
+class TWholeOutput final : public TCliOutput {
+  public:
+    explicit TWholeOutput(std::string text) : m_text(std::move(text)) {}
+    void write(const TPut& put) const override { put(m_text); }
+
+  private:
+    std::string m_text;
+};
+
+// The cipher text of a checked plain text, written as the cipher makes it: as it is, or in the
+// simple block. It is never held whole.
+class TEncrypted final : public TCliOutput {
+  public:
+    TEncrypted(std::string plain, std::string_view key, bool raw)
+        : m_plain(std::move(plain)), m_key(key), m_raw(raw) {}
+    void write(const TPut& put) const override { m_raw ? writeRaw(put) : writeBlock(put); }
+
+  private:
+    void writeRaw(const TPut& put) const {
+        TGathered out(put);
+        cipher::EncryptPieces(m_plain, m_key, [&](const unsigned char* piece, std::size_t count) {
+            out.add({reinterpret_cast<const char*>(piece), count});
+        });
+        out.finish();
+    }
+    void writeBlock(const TPut& put) const {
+        textblock::TArmorWriter block(textblock::TKind::Simple, "\n", put);
+        cipher::EncryptPieces(m_plain, m_key, [&](const unsigned char* piece, std::size_t count) {
+            block.add({reinterpret_cast<const char*>(piece), count});
+        });
+        block.finish();
+    }
+
+    std::string m_plain;
+    std::string_view m_key;
+    bool m_raw;
+};
+
+// A block around bytes held whole (the sealed block's).
+class TArmored final : public TCliOutput {
+  public:
+    TArmored(std::string bytes, textblock::TKind kind) : m_bytes(std::move(bytes)), m_kind(kind) {}
+    void write(const TPut& put) const override {
+        textblock::TArmorWriter block(m_kind, "\n", put);
+        block.add(m_bytes);
+        block.finish();
+    }
+
+  private:
+    std::string m_bytes;
+    textblock::TKind m_kind;
+};
+
+// The plain text of a cipher text, written as the cipher makes it: as bytes, or as UTF-8.
+class TDecrypted final : public TCliOutput {
+  public:
+    TDecrypted(std::string cipherText, bool fromSealed, std::string_view key, bool binary,
+               bool toTerminal)
+        : m_cipherText(std::move(cipherText)),
+          m_fromSealed(fromSealed),
+          m_key(key),
+          m_binary(binary),
+          m_toTerminal(toTerminal) {}
+    ~TDecrypted() override {
+        if (m_fromSealed) {
+            textblock::Wipe(m_cipherText);
+        }
+    }
+    TDecrypted(const TDecrypted&) = delete;
+    TDecrypted& operator=(const TDecrypted&) = delete;
+    std::string_view cipherText() const { return m_cipherText; }
+
+    void write(const TPut& put) const override {
+        if (m_binary) {
+            TGathered out(put);
+            decryptInto(out);
+            out.finish();
+        } else {
+            utf8text::TPlainUtf8Writer out(m_toTerminal, put);
+            decryptInto(out);
+            out.finish();
+        }
+    }
+
+  private:
+    template <class Writer>
+    void decryptInto(Writer& out) const {
+        cipher::DecryptPieces(m_cipherText, m_key,
+                              [&](const unsigned char* piece, std::size_t count) {
+                                  out.add({reinterpret_cast<const char*>(piece), count});
+                              });
+    }
+
+    std::string m_cipherText;
+    bool m_fromSealed;  // then it is wiped at the end
+    std::string_view m_key;
+    bool m_binary;
+    bool m_toTerminal;
+};
+
+std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, std::string input, std::string_view key) {
     std::string plain = o.binary ? std::move(input) : BytesFromUtf8(input);
-    release(input);  // the input goes before the cipher text comes
+    release(input);  // the input goes before the output comes
     const std::int32_t n = TextLength(plain.size());
     RefuseEmptyKey(plain, key);
     RefuseLossyByte(plain, n, key, o.binary ? TPlaceStyle::ByteOffset : TPlaceStyle::LineAndColumn);
+    if (o.raw || o.unsealed) {
+        return std::make_unique<TEncrypted>(std::move(plain), key, o.raw);
+    }
+    // The shown form and the sealed block need the cipher text whole.
     std::string cipherText = cipher::Encrypt(plain, key);
     release(plain);
-    if (o.raw) {
-        return cipherText;
-    }
     if (o.shown) {
-        return ShownUtf8(cipherText);
+        return std::make_unique<TWholeOutput>(ShownUtf8(cipherText));
     }
-    return o.unsealed ? textblock::Write(cipherText, "\n")
-                      : textblock::WriteSealed(cipherText, key);
+    std::string sealed = textblock::Seal(cipherText, key);
+    release(cipherText);
+    return std::make_unique<TArmored>(std::move(sealed), textblock::TKind::Sealed);
 }
 
-std::string cipherBytesOf(const TCliOptions& o, std::string input, std::string_view key) {
+// The cipher bytes that the input stands for, and whether they came out of a sealed block.
+std::pair<std::string, bool> cipherBytesOf(const TCliOptions& o, std::string input,
+                                           std::string_view key) {
     if (o.raw) {
-        return input;
+        return {std::move(input), false};
     }
     if (o.shown) {
-        return BytesFromUtf8(input);
+        return {BytesFromUtf8(input), false};
     }
     std::optional<textblock::TBlock> block = textblock::Take(std::move(input));
     if (!block) {
@@ -55,19 +183,19 @@ std::string cipherBytesOf(const TCliOptions& o, std::string input, std::string_v
     }
     if (block->kind == textblock::TKind::Sealed) {
         RefuseEmptyKey(block->bytes, key);
-        return textblock::Open(block->bytes, key);
+        return {textblock::Open(block->bytes, key), true};
     }
-    return std::move(block->bytes);
+    return {std::move(block->bytes), false};
 }
 
-std::string decrypt(const TCliOptions& o, std::string input, std::string_view key) {
-    std::string cipherText = cipherBytesOf(o, std::move(input), key);
-    TextLength(cipherText.size());
-    RefuseEmptyKey(cipherText, key);
-    std::string plain = cipher::Decrypt(cipherText, key);
-    textblock::Wipe(cipherText);  // it may have come out of a sealed block
-    release(cipherText);
-    return o.binary ? plain : PlainUtf8(plain, o.toTerminal);
+std::unique_ptr<TCliOutput> decrypt(const TCliOptions& o, std::string input, std::string_view key) {
+    auto [cipherText, fromSealed] = cipherBytesOf(o, std::move(input), key);
+    auto output = std::make_unique<TDecrypted>(std::move(cipherText), fromSealed, key, o.binary,
+                                               o.toTerminal);
+    const std::string_view bytes = output->cipherText();
+    TextLength(bytes.size());
+    RefuseEmptyKey(bytes, key);
+    return output;
 }
 
 }  // namespace
@@ -85,7 +213,8 @@ std::uint64_t MaxInputBytes(const TCliOptions& o) {
     return bytes ? kMaxText : blockIn ? 4 * kMaxText : 3 * kMaxText;
 }
 
-std::string RunCli(const TCliOptions& options, std::string input, std::string_view key) {
+std::unique_ptr<TCliOutput> RunCli(const TCliOptions& options, std::string input,
+                                   std::string_view key) {
     return options.encrypt ? encrypt(options, std::move(input), key)
                            : decrypt(options, std::move(input), key);
 }

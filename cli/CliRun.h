@@ -1,9 +1,11 @@
 // One run of tarnwort-cli on its input, without any file or terminal.
 #pragma once
 
+#include "cli/CliFiles.h"
 #include "cli/CliOptions.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,7 +18,17 @@ std::string KeyBytes(const TCliOptions& options, std::string_view keyInput, bool
 // The longest input that can still give a text the cipher takes (2^31 - 1 characters).
 std::uint64_t MaxInputBytes(const TCliOptions& options);
 
-// The output; throws TCommandError or textblock::TBlockError for a refused run.
-std::string RunCli(const TCliOptions& options, std::string input, std::string_view key);
+// A run whose every check has passed: write hands its whole output to put a piece at a time,
+// and nothing in it fails but put. It holds the key by reference.
+class TCliOutput {
+  public:
+    virtual ~TCliOutput() = default;
+    virtual void write(const TPut& put) const = 0;
+};
+
+// Checks the run whole and gives its output; throws TCommandError or textblock::TBlockError
+// for a refused run, before any of the output exists.
+std::unique_ptr<TCliOutput> RunCli(const TCliOptions& options, std::string input,
+                                   std::string_view key);
 
 }  // namespace tarnwort::cli

@@ -61,11 +61,12 @@ int main(int argc, char** argv) {
         std::string input =
             options.in ? ReadFile(*options.in, maxBytes) : ReadStandardInput(maxBytes);
         options.toTerminal = !options.out && ::isatty(STDOUT_FILENO) == 1;
-        const std::string output = RunCli(options, std::move(input), key.view());
+        const std::unique_ptr<TCliOutput> output = RunCli(options, std::move(input), key.view());
+        const auto write = [&output](const TPut& put) { output->write(put); };
         if (options.out) {
-            WriteOutput(*options.out, output);
+            WriteOutput(*options.out, write);
         } else {
-            WriteStandardOutput(output);
+            WriteStandardOutput(write);
         }
         return 0;
     } catch (...) {

@@ -22,10 +22,6 @@ struct TFailure {
     std::size_t offset;  // of the character's first byte
 };
 
-bool isAscii(char c) {
-    return static_cast<unsigned char>(c) < 0x80;
-}
-
 // Appends the 8-bit text of utf8 by the field rule: LF (and U+2028, U+2029) as CR LF, CR LF and
 // a lone CR as themselves, control pictures as their byte, raw controls as themselves, every
 // other character as its Windows-1252 byte. In one pass, runs of ASCII copied at once.
@@ -112,6 +108,89 @@ constexpr std::array<std::uint8_t, 256> kUtf8Length = [] {
     return lengths;
 }();
 
+// A byte's UTF-8 in the plain text as it is written: for a terminal, controls but TAB and LF as
+// their control pictures, and the five bytes without a Windows-1252 character, which stand for
+// C1 controls that a terminal obeys, as U+FFFD. A CR is handled before this (CR LF is LF).
+struct TUtf8Of {
+    std::uint8_t length;
+    char bytes[3];
+};
+using TUtf8Table = std::array<TUtf8Of, 256>;
+
+TUtf8Table makeUtf8Table(bool forTerminal) {
+    TUtf8Table table{};
+    for (int b = 0; b < 256; ++b) {
+        std::string s;
+        const bool printable = (b >= 0x20 && b != 0x7F) || b == '\t' || b == '\n';
+        if (b < 0x80) {
+            s = forTerminal && !printable ? shown::charOfByte(static_cast<std::uint8_t>(b))
+                                          : std::string(1, static_cast<char>(b));
+        } else {
+            const char16_t c = cp1252::decodeByte(static_cast<std::uint8_t>(b));
+            utf8::append(s, forTerminal && c < 0xA0 ? 0xFFFD : c);
+        }
+        table[b].length = static_cast<std::uint8_t>(s.size());
+        std::memcpy(table[b].bytes, s.data(), s.size());
+    }
+    return table;
+}
+
+const TUtf8Table& utf8Table(bool forTerminal) {
+    static const TUtf8Table forFile = makeUtf8Table(false);
+    static const TUtf8Table forScreen = makeUtf8Table(true);
+    return forTerminal ? forScreen : forFile;
+}
+
+void appendUtf8Of(unsigned char b, bool forTerminal, std::string& out) {
+    const TUtf8Of& of = utf8Table(forTerminal)[b];
+    out.append(of.bytes, of.length);
+}
+
+// Bytes taken at a time by a writer of plain UTF-8.
+constexpr std::size_t kInputStep = 1 << 14;
+
+// Writes the UTF-8 of bytes (CR LF as LF) at to, room for three bytes each; gives the length.
+// Eight bytes at once where they need no change.
+std::size_t plainUtf8To(char* to, std::string_view bytes, bool forTerminal) {
+    const TUtf8Table& table = utf8Table(forTerminal);
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    char* const start = to;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto hasByte = [](std::uint64_t word, unsigned char b) {
+        const std::uint64_t x = word ^ (kOnes * b);
+        return ((x - kOnes) & ~x & kHighs) != 0;
+    };
+    for (std::size_t i = 0; i < n;) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            // No byte of the upper half, no CR, and for a terminal no other control but TAB.
+            const bool plain = forTerminal
+                                   ? ((word | ((word - kOnes * 0x20) & ~word)) & kHighs) == 0 &&
+                                         !hasByte(word, 0x7F)
+                                   : (word & kHighs) == 0 && !hasByte(word, '\r');
+            if (plain) {
+                std::memcpy(to, s + i, 8);
+                to += 8;
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char b = s[i++];
+        if (b == '\r' && i < n && s[i] == '\n') {
+            *to++ = '\n';
+            ++i;
+            continue;
+        }
+        const TUtf8Of& of = table[b];
+        std::memcpy(to, of.bytes, 3);
+        to += of.length;
+    }
+    return static_cast<std::size_t>(to - start);
+}
+
 std::string_view withoutByteOrderMark(std::string_view utf8) {
     return utf8.starts_with(kByteOrderMark) ? utf8.substr(kByteOrderMark.size()) : utf8;
 }
@@ -188,38 +267,65 @@ std::string PlainUtf8(std::string_view bytes, bool forTerminal) {
     }
     std::string out;
     out.reserve(forTerminal ? 3 * bytes.size() : length);
-    const auto plainAscii = [forTerminal](char c) {
-        return isAscii(c) && c != '\r' &&
-               (!forTerminal || (c >= 0x20 && c != 0x7F) || c == '\t' || c == '\n');
-    };
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t end = i;
-        while (end < bytes.size() && plainAscii(bytes[end])) {
-            ++end;
-        }
-        out.append(bytes, i, end - i);
-        if (end == bytes.size()) {
-            break;
-        }
-        const auto b = static_cast<std::uint8_t>(bytes[end]);
-        i = end + 1;
-        if (b == '\r' && i < bytes.size() && bytes[i] == '\n') {
-            out.push_back('\n');
-            ++i;
-        } else if (!forTerminal && b < 0x80) {
-            out.push_back(static_cast<char>(b));
-        } else if (b < 0x80) {
-            out += shown::charOfByte(b);  // a control picture
-        } else if (b >= 0xA0) {           // Latin-1's upper half, as it is in Windows-1252
-            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    TPlainUtf8Writer writer(forTerminal, [&out](std::string_view piece) { out.append(piece); });
+    writer.add(bytes);
+    writer.finish();
+    return out;
+}
+
+TPlainUtf8Writer::TPlainUtf8Writer(bool forTerminal, TPut put)
+    : m_forTerminal(forTerminal), m_put(std::move(put)) {
+    m_out.reserve(kPieceSize + 3 * kInputStep + 8);
+}
+
+void TPlainUtf8Writer::add(std::string_view bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    if (m_pendingCr) {
+        m_pendingCr = false;
+        if (bytes.front() == '\n') {
+            m_out.push_back('\n');
+            bytes.remove_prefix(1);
         } else {
-            const char16_t c = cp1252::decodeByte(b);
-            // The five bytes without a character stand for C1 controls, which a terminal obeys.
-            utf8::append(out, forTerminal && c < 0xA0 ? 0xFFFD : c);
+            appendUtf8Of('\r', m_forTerminal, m_out);
         }
     }
-    return out;
+    // A CR at the end waits: the next piece may start with its LF.
+    if (!bytes.empty() && bytes.back() == '\r') {
+        m_pendingCr = true;
+        bytes.remove_suffix(1);
+    }
+    while (!bytes.empty()) {
+        const std::string_view step = bytes.substr(0, kInputStep);
+        bytes.remove_prefix(step.size());
+        // A CR LF across two steps: the step ends before the CR and the next begins with it.
+        const std::size_t taken =
+            !bytes.empty() && step.back() == '\r' ? step.size() - 1 : step.size();
+        const std::size_t at = m_out.size();
+        m_out.resize(at + 3 * taken);
+        const std::size_t written =
+            plainUtf8To(m_out.data() + at, step.substr(0, taken), m_forTerminal);
+        m_out.resize(at + written);
+        if (taken < step.size()) {
+            bytes = std::string_view(step.data() + taken, bytes.size() + 1);
+        }
+        if (m_out.size() >= kPieceSize) {
+            m_put(m_out);
+            m_out.clear();
+        }
+    }
+}
+
+void TPlainUtf8Writer::finish() {
+    if (m_pendingCr) {
+        m_pendingCr = false;
+        appendUtf8Of('\r', m_forTerminal, m_out);
+    }
+    if (!m_out.empty()) {
+        m_put(m_out);
+        m_out.clear();
+    }
 }
 
 std::string ShownUtf8(std::string_view bytes) {

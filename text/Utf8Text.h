@@ -4,6 +4,8 @@
 // same cipher text in both.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,25 @@ std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile);
 // For a terminal, control characters but TAB and LF are shown as their control pictures, so
 // that a text cannot drive the terminal.
 std::string PlainUtf8(std::string_view bytes, bool forTerminal);
+
+// The same, written as the bytes come, in pieces of any size: the UTF-8 goes to
+// put(std::string_view) in pieces of about kPieceSize. A CR at the end of one piece waits for
+// the next, which may begin with its LF; finish() writes what still waits.
+class TPlainUtf8Writer {
+  public:
+    using TPut = std::function<void(std::string_view)>;
+    static constexpr std::size_t kPieceSize = 1 << 17;
+
+    TPlainUtf8Writer(bool forTerminal, TPut put);
+    void add(std::string_view bytes);
+    void finish();
+
+  private:
+    bool m_forTerminal;
+    TPut m_put;
+    std::string m_out;  // UTF-8 not yet handed on
+    bool m_pendingCr = false;
+};
 // A cipher text as the window shows it.
 std::string ShownUtf8(std::string_view bytes);
 

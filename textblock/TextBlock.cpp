@@ -94,9 +94,11 @@ std::size_t lineEndsIn(std::string_view piece) {
 
 }  // namespace
 
-std::uint32_t Crc24(std::string_view bytes) {
+namespace {
+
+// The CRC register (the CRC in its top 24 bits) after the bytes.
+std::uint32_t crcAdd(std::uint32_t r, std::string_view bytes) {
     const auto& t = kCrcTables;
-    std::uint32_t r = kCrcInit << 8;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t n = bytes.size();
     for (; n >= 8; p += 8, n -= 8) {
@@ -108,32 +110,81 @@ std::uint32_t Crc24(std::string_view bytes) {
     for (; n > 0; ++p, --n) {
         r = (r << 8) ^ t[0][(r >> 24) ^ *p];
     }
-    return r >> 8;
+    return r;
+}
+
+constexpr std::uint32_t kCrcStart = kCrcInit << 8;
+
+}  // namespace
+
+std::uint32_t Crc24(std::string_view bytes) {
+    return crcAdd(kCrcStart, bytes) >> 8;
+}
+
+TArmorWriter::TArmorWriter(TKind kind, std::string_view lineEnd, TPut put)
+    : m_kind(kind), m_lineEnd(lineEnd), m_put(std::move(put)), m_crc(kCrcStart) {
+    m_out.reserve(kPieceSize + 2 * (kBytesPerLine + m_lineEnd.size()) + 64);
+    m_out.append(kind == TKind::Sealed ? kSealedBeginLine : kBeginLine).append(m_lineEnd);
+}
+
+void TArmorWriter::line(const char* bytes, std::size_t count) {
+    // Straight into place: the buffer's capacity always holds another line.
+    const std::size_t at = m_out.size();
+    m_out.resize(at + base64::encodedLength(count));
+    base64::encodeTo(m_out.data() + at, {bytes, count});
+    m_out.append(m_lineEnd);
+    if (m_out.size() >= kPieceSize) {
+        m_put(m_out);
+        m_out.clear();
+    }
+}
+
+void TArmorWriter::add(std::string_view bytes) {
+    m_crc = crcAdd(m_crc, bytes);
+    if (m_partialSize > 0) {
+        const std::size_t taken = std::min(bytes.size(), kBytesPerLine - m_partialSize);
+        std::memcpy(m_partial + m_partialSize, bytes.data(), taken);
+        m_partialSize += taken;
+        bytes.remove_prefix(taken);
+        if (m_partialSize < kBytesPerLine) {
+            return;
+        }
+        line(m_partial, kBytesPerLine);
+        m_partialSize = 0;
+    }
+    for (; bytes.size() >= kBytesPerLine; bytes.remove_prefix(kBytesPerLine)) {
+        line(bytes.data(), kBytesPerLine);
+    }
+    std::memcpy(m_partial, bytes.data(), bytes.size());
+    m_partialSize = bytes.size();
+}
+
+void TArmorWriter::finish() {
+    if (m_partialSize > 0) {
+        line(m_partial, m_partialSize);
+        m_partialSize = 0;
+    }
+    const std::uint32_t crc = m_crc >> 8;
+    const char crcBytes[3] = {static_cast<char>(crc >> 16), static_cast<char>(crc >> 8),
+                              static_cast<char>(crc)};
+    m_out.append("=");
+    base64::append(m_out, {crcBytes, 3});
+    m_out.append(m_lineEnd)
+        .append(m_kind == TKind::Sealed ? kSealedEndLine : kEndLine)
+        .append(m_lineEnd);
+    m_put(m_out);
+    m_out.clear();
 }
 
 std::string WriteArmor(std::string_view bytes, TKind kind, std::string_view lineEnd) {
-    const std::string_view begin = kind == TKind::Sealed ? kSealedBeginLine : kBeginLine;
-    const std::string_view end = kind == TKind::Sealed ? kSealedEndLine : kEndLine;
-    const std::uint32_t crc = Crc24(bytes);
-    const char crcBytes[3] = {static_cast<char>(crc >> 16), static_cast<char>(crc >> 8),
-                              static_cast<char>(crc)};
-    constexpr std::size_t kBytesPerLine = 48;  // 64 characters
+    constexpr std::size_t kBytesPerLine = 48;
     const std::size_t lines = (bytes.size() + kBytesPerLine - 1) / kBytesPerLine;
     std::string out;
-    out.reserve(begin.size() + base64::encodedLength(bytes.size()) + 5 + end.size() +
-                (lines + 3) * lineEnd.size());
-    out.append(begin).append(lineEnd);
-    // The body straight into its place, line by line.
-    const std::size_t bodyStart = out.size();
-    out.resize(bodyStart + base64::encodedLength(bytes.size()) + lines * lineEnd.size());
-    char* to = out.data() + bodyStart;
-    for (std::size_t i = 0; i < bytes.size(); i += kBytesPerLine) {
-        to = base64::encodeTo(to, bytes.substr(i, kBytesPerLine));
-        to = std::copy(lineEnd.begin(), lineEnd.end(), to);
-    }
-    out.append("=");
-    base64::append(out, {crcBytes, 3});
-    out.append(lineEnd).append(end).append(lineEnd);
+    out.reserve(kSealedBeginLine.size() + base64::encodedLength(bytes.size()) + 5 +
+                kSealedEndLine.size() + (lines + 3) * lineEnd.size());
+    TArmorWriter writer(kind, lineEnd, [&out](std::string_view piece) { out.append(piece); });
+    writer.add(bytes);
+    writer.finish();
     return out;
 }
 

@@ -5,7 +5,9 @@
 
 #include "text/CommandError.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -49,5 +51,30 @@ std::optional<std::string> Read(std::string_view text);
 
 // The block of the given kind's lines around the bytes (for the sealed block, SealedBlock.h).
 std::string WriteArmor(std::string_view bytes, TKind kind, std::string_view lineEnd);
+
+// The same block written as its bytes come, in pieces of any size: its characters go to
+// put(std::string_view) in pieces of about kPieceSize, so that a large block is never held
+// whole. finish() writes the last line, the checksum and the END line.
+class TArmorWriter {
+  public:
+    using TPut = std::function<void(std::string_view)>;
+    static constexpr std::size_t kPieceSize = 1 << 17;
+
+    TArmorWriter(TKind kind, std::string_view lineEnd, TPut put);
+    void add(std::string_view bytes);
+    void finish();
+
+  private:
+    static constexpr std::size_t kBytesPerLine = 48;  // 64 characters
+    void line(const char* bytes, std::size_t count);
+
+    TKind m_kind;
+    std::string m_lineEnd;
+    TPut m_put;
+    std::string m_out;  // characters not yet handed on
+    std::uint32_t m_crc;
+    char m_partial[kBytesPerLine];  // the bytes of a line begun in an earlier piece
+    std::size_t m_partialSize = 0;
+};
 
 }  // namespace textblock
