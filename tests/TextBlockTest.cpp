@@ -41,6 +41,34 @@ TEST(TextBlock, RoundTripsAnyBytes) {
     }
 }
 
+// Written as the bytes come, in pieces of any size, a block is the one written whole: lines
+// begun in one piece end in the next, and the checksum covers every piece.
+TEST(TextBlock, WriterInPiecesWritesTheSameBlock) {
+    std::mt19937 rng(5);
+    std::string bytes(300'000, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(rng() % 256);
+    }
+    for (const std::size_t piece : {1, 47, 48, 49, 8192, 300'000}) {
+        const std::string_view some =
+            std::string_view(bytes).substr(0, piece == 1 ? 500 : bytes.size());
+        std::string written;
+        std::size_t puts = 0;
+        textblock::TArmorWriter writer(textblock::TKind::Simple, "\r\n", [&](std::string_view p) {
+            written.append(p);
+            ++puts;
+        });
+        for (std::size_t at = 0; at < some.size(); at += piece) {
+            writer.add(some.substr(at, piece));
+        }
+        writer.finish();
+        EXPECT_EQ(written, Write(some, "\r\n")) << "pieces of " << piece;
+        EXPECT_EQ(puts, (written.size() + textblock::TArmorWriter::kPieceSize - 1) /
+                            textblock::TArmorWriter::kPieceSize)
+            << "pieces of " << piece;
+    }
+}
+
 TEST(TextBlock, NoBlockInTheText) {
     EXPECT_EQ(Read("Nur ein Brief ohne Block.\n"), std::nullopt);
     EXPECT_EQ(Read(""), std::nullopt);

@@ -1,5 +1,6 @@
 // UTF-8 conversion of captions, messages and command-line text.
 #include "text/Utf8.h"
+#include "text/Utf8Text.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,34 @@ TEST(Utf8, MalformedInputIsReportedWithItsPosition) {
         std::size_t at = 2;
         EXPECT_EQ(utf8::decodeAt(bad, at), utf8::kMalformed) << bad;
         EXPECT_EQ(at, 2u);
+    }
+}
+
+// Plain text out: CR LF is LF, a lone CR stays; for a terminal, controls are pictures and the
+// five bytes without a character are U+FFFD. Written in pieces, a CR LF may fall apart at any
+// place, also where the writer takes its input in steps.
+TEST(Utf8, PlainTextInPiecesAsWhole) {
+    using tarnwort::utf8text::PlainUtf8;
+    const std::string bytes =
+        "Gr\xFC\xDF"
+        "e\r\nZeile\rzwei\x81\x1B\x80\r\r\n\tEnde\r";
+    EXPECT_EQ(PlainUtf8(bytes, false), "Grüße\nZeile\rzwei\xC2\x81\x1B€\r\n\tEnde\r");
+    EXPECT_EQ(PlainUtf8(bytes, true), "Grüße\nZeile␍zwei\xEF\xBF\xBD␛€␍\n\tEnde␍");
+    const std::string longLine = std::string((1 << 14) - 1, 'a') + "\r\n";
+    EXPECT_EQ(PlainUtf8(longLine, false), std::string((1 << 14) - 1, 'a') + "\n");
+    for (const bool forTerminal : {false, true}) {
+        const std::string whole = PlainUtf8(bytes, forTerminal);
+        for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+            std::string written;
+            tarnwort::utf8text::TPlainUtf8Writer writer(
+                forTerminal, [&](std::string_view piece) { written.append(piece); });
+            writer.add(std::string_view(bytes).substr(0, cut));
+            for (const char c : std::string_view(bytes).substr(cut)) {
+                writer.add({&c, 1});
+            }
+            writer.finish();
+            ASSERT_EQ(written, whole) << "cut at " << cut << ", terminal " << forTerminal;
+        }
     }
 }
 
