@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -22,13 +23,39 @@ struct TFailure {
     std::size_t offset;  // of the character's first byte
 };
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// Eight bytes at once, in the word that holds them (the first in its lowest byte). Each marks
+// (in its byte's high bit) the bytes in question; the lowest mark is exact, as a borrow runs only
+// upwards from a byte that is marked rightly.
+std::uint64_t bytesOf8(const unsigned char* s) {
+    std::uint64_t word;
+    std::memcpy(&word, s, 8);
+    return std::endian::native == std::endian::little ? word : __builtin_bswap64(word);
+}
+std::uint64_t marksOfUpperHalf(std::uint64_t word) {
+    return word & kHighs;
+}
+std::uint64_t marksOf(std::uint64_t word, unsigned char b) {
+    const std::uint64_t x = word ^ (kOnes * b);
+    return (x - kOnes) & ~x & kHighs;
+}
+std::uint64_t marksBelow(std::uint64_t word, unsigned char b) {  // b at most 0x80
+    return (word - kOnes * b) & ~word & kHighs;
+}
+// The number of bytes before the first marked one: 8 where none is.
+std::size_t unmarked(std::uint64_t marks) {
+    return marks == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+}
+
 // Appends the 8-bit text of utf8 by the field rule: LF (and U+2028, U+2029) as CR LF, CR LF and
 // a lone CR as themselves, control pictures as their byte, raw controls as themselves, every
 // other character as its Windows-1252 byte. In one pass, runs of ASCII copied at once.
 std::optional<TFailure> appendBytes(std::string_view utf8, std::string& out) {
     // Written through a pointer into a piece that stays in the cache, appended when full.
     constexpr std::size_t kPiece = 1 << 15;
-    char piece[kPiece + 8];
+    char piece[kPiece + 16];
     char* to = piece;
     const auto flush = [&] {
         out.append(piece, static_cast<std::size_t>(to - piece));
@@ -40,17 +67,14 @@ std::optional<TFailure> appendBytes(std::string_view utf8, std::string& out) {
         if (to >= piece + kPiece) {
             flush();
         }
-        // Eight bytes of ASCII without a LF at once.
+        // ASCII up to the next LF or other character, eight bytes at a time.
         if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, s + i, 8);
-            constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-            constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-            const std::uint64_t lf = word ^ (kOnes * '\n');
-            if (((word | ((lf - kOnes) & ~lf)) & kHighs) == 0) {
-                std::memcpy(to, s + i, 8);
-                to += 8;
-                i += 8;
+            const std::uint64_t word = bytesOf8(s + i);
+            const std::size_t plain = unmarked(marksOfUpperHalf(word) | marksOf(word, '\n'));
+            std::memcpy(to, s + i, 8);
+            to += plain;
+            i += plain;
+            if (plain == 8) {
                 continue;
             }
         }
@@ -156,25 +180,19 @@ std::size_t plainUtf8To(char* to, std::string_view bytes, bool forTerminal) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     char* const start = to;
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const auto hasByte = [](std::uint64_t word, unsigned char b) {
-        const std::uint64_t x = word ^ (kOnes * b);
-        return ((x - kOnes) & ~x & kHighs) != 0;
-    };
     for (std::size_t i = 0; i < n;) {
+        // Up to the next byte of the upper half or CR, and for a terminal the next control (TAB
+        // and LF included: they are let through below), eight bytes at a time.
         if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, s + i, 8);
-            // No byte of the upper half, no CR, and for a terminal no other control but TAB.
-            const bool plain = forTerminal
-                                   ? ((word | ((word - kOnes * 0x20) & ~word)) & kHighs) == 0 &&
-                                         !hasByte(word, 0x7F)
-                                   : (word & kHighs) == 0 && !hasByte(word, '\r');
-            if (plain) {
-                std::memcpy(to, s + i, 8);
-                to += 8;
-                i += 8;
+            const std::uint64_t word = bytesOf8(s + i);
+            const std::uint64_t marks =
+                marksOfUpperHalf(word) |
+                (forTerminal ? marksBelow(word, 0x20) | marksOf(word, 0x7F) : marksOf(word, '\r'));
+            const std::size_t plain = unmarked(marks);
+            std::memcpy(to, s + i, 8);
+            to += plain;
+            i += plain;
+            if (plain == 8) {
                 continue;
             }
         }
@@ -189,6 +207,32 @@ std::size_t plainUtf8To(char* to, std::string_view bytes, bool forTerminal) {
         to += of.length;
     }
     return static_cast<std::size_t>(to - start);
+}
+
+// The number of LF, counted in 8-bit lanes that the compiler widens to the machine's vectors.
+std::size_t lineFeedsIn(std::string_view text) {
+    constexpr std::size_t kLanes = 32;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i + kLanes <= n) {
+        std::array<std::uint8_t, kLanes> lanes{};
+        // At most 255 rounds, so that no lane overflows.
+        const std::size_t rounds = std::min<std::size_t>(255, (n - i) / kLanes);
+        for (std::size_t r = 0; r < rounds; ++r, i += kLanes) {
+            for (std::size_t k = 0; k < kLanes; ++k) {
+                lanes[k] = static_cast<std::uint8_t>(lanes[k] + (s[i + k] == '\n' ? 1 : 0));
+            }
+        }
+        for (const std::uint8_t lane : lanes) {
+            count += lane;
+        }
+    }
+    for (; i < n; ++i) {
+        count += s[i] == '\n' ? 1 : 0;
+    }
+    return count;
 }
 
 std::string_view withoutByteOrderMark(std::string_view utf8) {
@@ -221,11 +265,7 @@ std::string BytesFromUtf8(std::string_view utf8) {
     // At most one byte for each byte of UTF-8, and one more for each LF: no growth, so no
     // second copy of a large text.
     std::string bytes;
-    std::size_t lineFeeds = 0;
-    for (const char c : utf8) {
-        lineFeeds += c == '\n' ? 1 : 0;
-    }
-    bytes.reserve(utf8.size() + lineFeeds);
+    bytes.reserve(utf8.size() + lineFeedsIn(utf8));
     const std::optional<TFailure> failure = appendBytes(utf8, bytes);
     if (!failure) {
         return bytes;
