@@ -7,17 +7,6 @@ namespace textblock::base64 {
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-constexpr std::array<std::int8_t, 256> kValues = [] {
-    std::array<std::int8_t, 256> values{};
-    values.fill(-1);
-    for (int i = 0; i < 64; ++i) {
-        values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
-    }
-    return values;
-}();
-
 // Two characters for every 12 bits.
 const std::array<std::uint16_t, 4096> kPairs = [] {
     std::array<std::uint16_t, 4096> pairs{};
@@ -36,10 +25,6 @@ void putPair(char* to, std::uint32_t twelveBits) {
 }
 
 }  // namespace
-
-int valueOf(char c) {
-    return kValues[static_cast<unsigned char>(c)];
-}
 
 void append(std::string& out, std::string_view bytes) {
     const std::size_t start = out.size();

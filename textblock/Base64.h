@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,22 @@ inline bool isArmorChar(char c) {
     return kArmorChars[static_cast<unsigned char>(c)];
 }
 
+inline constexpr char kAlphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+inline constexpr std::array<std::int8_t, 256> kValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 64; ++i) {
+        values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+    }
+    return values;
+}();
+
 // The value 0..63 of a character of the alphabet, else -1.
-int valueOf(char c);
+inline int valueOf(char c) {
+    return kValues[static_cast<unsigned char>(c)];
+}
 
 // Decodes text (a multiple of four characters, "=" only as the padding at the end, unused bits
 // zero) into its own storage, which then holds the bytes; false for anything else.

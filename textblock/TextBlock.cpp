@@ -11,6 +11,9 @@ namespace textblock {
 
 namespace {
 
+// What every BEGIN line holds.
+constexpr std::string_view kMarker = "-----BEGIN TARNWORT";
+
 constexpr std::uint32_t kCrcInit = 0xB704CE;
 constexpr std::uint32_t kCrcPoly = 0x1864CFB;
 
@@ -194,14 +197,126 @@ std::string Write(std::string_view bytes, std::string_view lineEnd) {
 
 namespace {
 
+// Decodes the armor's characters as they are collected, into storage that the caller gives:
+// every quad without "=" at once, 3 bytes for 4 characters, so that the bytes never overtake
+// what is still to be read where the storage is the text itself. From the first "=" on, the
+// characters wait in a tail, which holds the padding and the checksum. The CRC runs along.
+class TArmorDecoder {
+  public:
+    explicit TArmorDecoder(char* storage)
+        : m_start(reinterpret_cast<unsigned char*>(storage)), m_to(m_start) {}
+
+    void add(const char* run, std::size_t count) {
+        unsigned char* const from = m_to;
+        std::size_t i = 0;
+        while (m_tail.empty() && m_pendingSize > 0 && i < count) {
+            m_pending[m_pendingSize++] = run[i++];
+            if (m_pendingSize == 4) {
+                m_pendingSize = 0;
+                if (!quad(m_pending)) {
+                    m_tail.assign(m_pending, 4);
+                }
+            }
+        }
+        if (m_tail.empty()) {
+            for (; i + 4 <= count; i += 4) {
+                if (!quad(run + i)) {
+                    m_tail.assign(run + i, 4);
+                    i += 4;
+                    break;
+                }
+            }
+        }
+        m_crc = crcAdd(
+            m_crc, {reinterpret_cast<const char*>(from), static_cast<std::size_t>(m_to - from)});
+        if (!m_tail.empty()) {
+            m_tail.append(run + i, count - i);
+        } else {
+            for (; i < count; ++i) {
+                m_pending[m_pendingSize++] = run[i];
+            }
+        }
+    }
+
+    // Decodes the quads at the start of a line, where nothing waits, up to the first that does
+    // not hold four characters of the alphabet; gives the characters taken.
+    std::size_t addQuads(std::string_view line) {
+        if (!m_tail.empty() || m_pendingSize > 0) {
+            return 0;
+        }
+        unsigned char* const from = m_to;
+        std::size_t i = 0;
+        for (; i + 4 <= line.size() && quad(line.data() + i); i += 4) {
+        }
+        m_crc = crcAdd(
+            m_crc, {reinterpret_cast<const char*>(from), static_cast<std::size_t>(m_to - from)});
+        return i;
+    }
+
+    // The length of the bytes, which stand at the storage's start; throws TBlockError for a
+    // block whose checksum or padding is wrong.
+    std::size_t finish() {
+        std::string tail = m_tail.empty() ? std::string(m_pending, m_pendingSize) : m_tail;
+        // The checksum: "=" and four characters at the end, after the body and its padding. The
+        // quads decoded before the tail hold no "=".
+        if (tail.size() < 5 || tail[tail.size() - 5] != '=' ||
+            tail.find('=', tail.size() - 4) != std::string::npos) {
+            damaged("Prüfsumme fehlt");
+        }
+        std::string crc = tail.substr(tail.size() - 4);
+        const bool crcReadable = base64::decodeInPlace(crc) && crc.size() == 3;
+        tail.resize(tail.size() - 5);
+        if (!base64::decodeInPlace(tail)) {  // strict: "=" only as the padding at the end
+            damaged("falsche Auffüllung mit „=“");
+        }
+        if (!crcReadable) {
+            damaged("Prüfsumme unlesbar");
+        }
+        std::memcpy(m_to, tail.data(), tail.size());
+        const std::uint32_t actual = crcAdd(m_crc, tail) >> 8;
+        const std::uint32_t expected =
+            (static_cast<std::uint32_t>(static_cast<unsigned char>(crc[0])) << 16) |
+            (static_cast<std::uint32_t>(static_cast<unsigned char>(crc[1])) << 8) |
+            static_cast<unsigned char>(crc[2]);
+        if (actual != expected) {
+            damaged("Prüfsumme stimmt nicht");
+        }
+        return static_cast<std::size_t>(m_to - m_start) + tail.size();
+    }
+
+  private:
+    // Decodes four characters; false for a quad that holds "=".
+    bool quad(const char* c) {
+        const int a = base64::valueOf(c[0]);
+        const int b = base64::valueOf(c[1]);
+        const int x = base64::valueOf(c[2]);
+        const int y = base64::valueOf(c[3]);
+        if ((a | b | x | y) < 0) {
+            return false;
+        }
+        const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) |
+                                (std::uint32_t(x) << 6) | std::uint32_t(y);
+        m_to[0] = static_cast<unsigned char>(v >> 16);
+        m_to[1] = static_cast<unsigned char>(v >> 8);
+        m_to[2] = static_cast<unsigned char>(v);
+        m_to += 3;
+        return true;
+    }
+
+    unsigned char* m_start;
+    unsigned char* m_to;
+    char m_pending[4] = {};
+    std::size_t m_pendingSize = 0;
+    std::string m_tail;
+    std::uint32_t m_crc = kCrcStart;
+};
+
 // Finds the first block in text and hands the characters of its armor, whole runs at a time,
-// to keep(pointer, count), in order; gives the block's kind.
-template <class Keep>
-std::optional<TKind> collectArmor(std::string_view text, Keep&& keep) {
+// to the decoder, in order; gives the block's kind.
+std::optional<TKind> collectArmor(std::string_view text, TArmorDecoder& decoder) {
     // The BEGIN line: the first line that holds nothing else (but quoting and blanks). The
     // library's search skips texts without one quickly, large cipher texts among them; each
     // line is looked at once at most, however many markers it holds.
-    constexpr std::string_view kMarker = "-----BEGIN TARNWORT";
     std::size_t pos = 0;
     TKind kind = TKind::Simple;
     for (std::size_t from = 0;;) {
@@ -252,13 +367,14 @@ std::optional<TKind> collectArmor(std::string_view text, Keep&& keep) {
             ended = true;
             continue;
         }
-        // Whole lines at a time; a re-wrapped line may carry blanks inside.
-        for (std::size_t i = 0; i < c.size();) {
+        // Whole lines at a time, the quads of an unbroken line straight away; a re-wrapped line
+        // may carry blanks inside.
+        for (std::size_t i = decoder.addQuads(c); i < c.size();) {
             std::size_t run = i;
             while (run < c.size() && base64::isArmorChar(c[run])) {
                 ++run;
             }
-            keep(c.data() + i, run - i);
+            decoder.add(c.data() + i, run - i);
             if (run < c.size() && !isBlank(c[run])) {
                 throw TBlockError("Der Textblock enthält in Zeile " + std::to_string(lineNumber) +
                                   " ein Zeichen, das es in Base64 nicht gibt.");
@@ -273,63 +389,34 @@ std::optional<TKind> collectArmor(std::string_view text, Keep&& keep) {
     return kind;
 }
 
-// The bytes of a block from the characters of its armor, decoded in their own storage.
-std::string bytesOfArmor(std::string armored) {
-    // The checksum: "=" and four characters at the end, after the body and its padding.
-    if (armored.size() < 5 || armored[armored.size() - 5] != '=' ||
-        armored.find('=', armored.size() - 4) != std::string::npos) {
-        damaged("Prüfsumme fehlt");
-    }
-    std::string crc = armored.substr(armored.size() - 4);
-    const bool crcReadable = base64::decodeInPlace(crc) && crc.size() == 3;
-    // The body becomes the bytes in its own storage: no second copy of a large block.
-    armored.resize(armored.size() - 5);
-    if (!base64::decodeInPlace(armored)) {  // strict: "=" only as the padding at the end
-        damaged("falsche Auffüllung mit „=“");
-    }
-    if (!crcReadable) {
-        damaged("Prüfsumme unlesbar");
-    }
-    const std::uint32_t expected =
-        (static_cast<std::uint32_t>(static_cast<unsigned char>(crc[0])) << 16) |
-        (static_cast<std::uint32_t>(static_cast<unsigned char>(crc[1])) << 8) |
-        static_cast<unsigned char>(crc[2]);
-    if (Crc24(armored) != expected) {
-        damaged("Prüfsumme stimmt nicht");
-    }
-    return armored;
-}
-
 }  // namespace
 
 std::optional<TBlock> Find(std::string_view text) {
-    std::string armored;
-    const std::optional<TKind> kind = collectArmor(text, [&](const char* run, std::size_t count) {
-        if (armored.empty()) {
-            armored.reserve(text.size() - static_cast<std::size_t>(run - text.data()));
-        }
-        armored.append(run, count);
-    });
+    const std::size_t marker = text.find(kMarker);
+    if (marker == std::string_view::npos) {
+        return std::nullopt;  // most texts: nothing to make room for
+    }
+    // Room for the bytes of every character after the first marker.
+    std::string bytes((text.size() - marker) / 4 * 3 + 3, '\0');
+    TArmorDecoder decoder(bytes.data());
+    const std::optional<TKind> kind = collectArmor(text, decoder);
     if (!kind) {
         return std::nullopt;
     }
-    return TBlock{*kind, bytesOfArmor(std::move(armored))};
+    bytes.resize(decoder.finish());
+    return TBlock{*kind, std::move(bytes)};
 }
 
 std::optional<TBlock> Take(std::string&& text) {
-    // The armor's characters move to the front of the text's own storage: each is written at or
-    // before the place it was read from.
-    std::size_t kept = 0;
-    char* const storage = text.data();
-    const std::optional<TKind> kind = collectArmor(text, [&](const char* run, std::size_t count) {
-        std::memmove(storage + kept, run, count);
-        kept += count;
-    });
+    // The bytes take the text's own storage: each is written before the place of the characters
+    // it comes from.
+    TArmorDecoder decoder(text.data());
+    const std::optional<TKind> kind = collectArmor(text, decoder);
     if (!kind) {
         return std::nullopt;
     }
-    text.resize(kept);
-    return TBlock{*kind, bytesOfArmor(std::move(text))};
+    text.resize(decoder.finish());
+    return TBlock{*kind, std::move(text)};
 }
 
 std::optional<std::string> Read(std::string_view text) {
