@@ -61,11 +61,35 @@ class TFd {
 std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, bool secret) {
     std::string data;
     struct stat info {};
+    std::size_t expected = 0;  // a regular file's size
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
             RefuseTooLong();
         }
-        data.reserve(static_cast<std::size_t>(info.st_size) + 1);  // no growth past the size
+        expected = static_cast<std::size_t>(info.st_size);
+        data.reserve(expected + 1);  // no growth past the size
+    }
+    if (!secret && expected > 0) {
+        // A regular file straight into its place: one copy less than through the buffer.
+        data.resize(expected);
+        std::size_t filled = 0;
+        while (filled < data.size()) {
+            const ssize_t got = ::read(fd, data.data() + filled, data.size() - filled);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                fileError("Fehler beim Lesen von", name, errno);
+            }
+            if (got == 0) {
+                break;
+            }
+            filled += static_cast<std::size_t>(got);
+        }
+        data.resize(filled);
+        if (filled < expected) {
+            return data;  // it was cut short while it was read
+        }
     }
     std::vector<char> buffer(secret ? 4096 : 1 << 20);
     for (;;) {

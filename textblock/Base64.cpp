@@ -1,7 +1,9 @@
 #include "textblock/Base64.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace textblock::base64 {
 
@@ -35,6 +37,21 @@ void append(std::string& out, std::string_view bytes) {
 char* encodeTo(char* to, std::string_view bytes) {
     const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Six bytes to eight characters at a time, read as a word of eight (the first in the
+        // top byte) and written as one.
+        for (; i + 8 <= bytes.size(); i += 6) {
+            std::uint64_t word;
+            std::memcpy(&word, from + i, 8);
+            word = __builtin_bswap64(word);
+            const std::uint64_t chars = std::uint64_t(kPairs[(word >> 52) & 0xFFF]) |
+                                        std::uint64_t(kPairs[(word >> 40) & 0xFFF]) << 16 |
+                                        std::uint64_t(kPairs[(word >> 28) & 0xFFF]) << 32 |
+                                        std::uint64_t(kPairs[(word >> 16) & 0xFFF]) << 48;
+            std::memcpy(to, &chars, 8);
+            to += 8;
+        }
+    }
     for (; i + 3 <= bytes.size(); i += 3) {
         const std::uint32_t v =
             (std::uint32_t(from[i]) << 16) | (std::uint32_t(from[i + 1]) << 8) | from[i + 2];
