@@ -148,8 +148,7 @@ class TDecrypted final : public TCliOutput {
 };
 
 std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, std::string input, std::string_view key) {
-    std::string plain = o.binary ? std::move(input) : BytesFromUtf8(input);
-    release(input);  // the input goes before the output comes
+    std::string plain = o.binary ? std::move(input) : BytesFromUtf8(std::move(input));
     const std::int32_t n = TextLength(plain.size());
     RefuseEmptyKey(plain, key);
     RefuseLossyByte(plain, n, key, o.binary ? TPlaceStyle::ByteOffset : TPlaceStyle::LineAndColumn);

@@ -19,8 +19,9 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct TFailure {
-    bool malformed;      // else a character without a byte
-    std::size_t offset;  // of the character's first byte
+    bool malformed;       // else a character without a byte
+    std::size_t offset;   // of the character's first byte
+    shown::TPlace place;  // its line and column (both from 1, columns in characters)
 };
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -47,78 +48,6 @@ std::uint64_t marksBelow(std::uint64_t word, unsigned char b) {  // b at most 0x
 // The number of bytes before the first marked one: 8 where none is.
 std::size_t unmarked(std::uint64_t marks) {
     return marks == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-}
-
-// Appends the 8-bit text of utf8 by the field rule: LF (and U+2028, U+2029) as CR LF, CR LF and
-// a lone CR as themselves, control pictures as their byte, raw controls as themselves, every
-// other character as its Windows-1252 byte. In one pass, runs of ASCII copied at once.
-std::optional<TFailure> appendBytes(std::string_view utf8, std::string& out) {
-    // Written through a pointer into a piece that stays in the cache, appended when full.
-    constexpr std::size_t kPiece = 1 << 15;
-    char piece[kPiece + 16];
-    char* to = piece;
-    const auto flush = [&] {
-        out.append(piece, static_cast<std::size_t>(to - piece));
-        to = piece;
-    };
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-    const std::size_t n = utf8.size();
-    for (std::size_t i = 0; i < n;) {
-        if (to >= piece + kPiece) {
-            flush();
-        }
-        // ASCII up to the next LF or other character, eight bytes at a time.
-        if (i + 8 <= n) {
-            const std::uint64_t word = bytesOf8(s + i);
-            const std::size_t plain = unmarked(marksOfUpperHalf(word) | marksOf(word, '\n'));
-            std::memcpy(to, s + i, 8);
-            to += plain;
-            i += plain;
-            if (plain == 8) {
-                continue;
-            }
-        }
-        const unsigned char lead = s[i];
-        if (lead < 0x80) {
-            if (lead == '\n' && (i == 0 || s[i - 1] != '\r')) {
-                *to++ = '\r';
-            }
-            *to++ = static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        // Latin-1's upper half (umlauts, ß) is the same in Windows-1252: two bytes to one.
-        if ((lead == 0xC2 || lead == 0xC3) && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
-            const unsigned c = ((lead & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-            if (c >= 0xA0) {
-                *to++ = static_cast<char>(c);
-                i += 2;
-                continue;
-            }
-        }
-        const std::size_t start = i;
-        const char32_t c = utf8::decodeAt(utf8, i);
-        if (c == utf8::kMalformed) {
-            flush();
-            return TFailure{true, start};
-        }
-        if (c == 0x2028 || c == 0x2029) {
-            *to++ = '\r';
-            *to++ = '\n';
-        } else if (c >= 0x2400 && c < 0x2420) {
-            *to++ = static_cast<char>(c - 0x2400);
-        } else if (c == 0x2421) {
-            *to++ = '\x7F';
-        } else if (const auto b =
-                       c < 0x10000 ? cp1252::encodeChar(static_cast<char16_t>(c)) : std::nullopt) {
-            *to++ = static_cast<char>(*b);
-        } else {
-            flush();
-            return TFailure{false, start};
-        }
-    }
-    flush();
-    return std::nullopt;
 }
 
 // The UTF-8 length of each byte's Windows-1252 character (a CR counted as 1: at most the
@@ -235,59 +164,195 @@ std::size_t lineFeedsIn(std::string_view text) {
     return count;
 }
 
+// Hands the 8-bit text of utf8 by the field rule to the sink: LF (and U+2028, U+2029) as CR LF,
+// CR LF and a lone CR as themselves, control pictures as their byte, raw controls as themselves,
+// every other character as its Windows-1252 byte. In one pass, runs of ASCII copied at once;
+// the line breaks are counted on the way, for the place of a failure.
+template <class Sink>
+std::optional<TFailure> convertBytes(std::string_view utf8, Sink& sink) {
+    // Written through a pointer into a piece that stays in the cache, handed on when full.
+    constexpr std::size_t kPiece = 1 << 15;
+    char piece[kPiece + 16];
+    char* to = piece;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    std::size_t i = 0;
+    std::size_t handedOn = 0;
+    std::size_t breaks = 0;
+    std::size_t lastBreakEnd = 0;  // where the line after the last break starts
+    const auto flush = [&] {
+        const auto count = static_cast<std::size_t>(to - piece);
+        sink.put(piece, count, utf8.data() + i);
+        handedOn += count;
+        to = piece;
+    };
+    const auto lineBreak = [&] {
+        ++breaks;
+        lastBreakEnd = handedOn + static_cast<std::size_t>(to - piece);
+    };
+    const auto failure = [&](bool malformed, std::size_t at) {
+        const std::size_t column = handedOn + static_cast<std::size_t>(to - piece) - lastBreakEnd;
+        i = at;
+        flush();
+        return TFailure{malformed, at, {breaks + 1, column + 1}};
+    };
+    while (i < n) {
+        if (to >= piece + kPiece) {
+            flush();
+        }
+        // ASCII up to the next LF or other character, eight bytes at a time.
+        if (i + 8 <= n) {
+            const std::uint64_t word = bytesOf8(s + i);
+            const std::size_t plain = unmarked(marksOfUpperHalf(word) | marksOf(word, '\n'));
+            std::memcpy(to, s + i, 8);
+            to += plain;
+            i += plain;
+            if (plain == 8) {
+                continue;
+            }
+        }
+        const unsigned char lead = s[i];
+        if (lead < 0x80) {
+            if (lead == '\n' && (i == 0 || s[i - 1] != '\r')) {
+                *to++ = '\r';
+            }
+            *to++ = static_cast<char>(lead);
+            ++i;
+            if (lead == '\n') {
+                lineBreak();
+            }
+            continue;
+        }
+        // Latin-1's upper half (umlauts, ß) is the same in Windows-1252: two bytes to one.
+        if ((lead == 0xC2 || lead == 0xC3) && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            const unsigned c = ((lead & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+            if (c >= 0xA0) {
+                *to++ = static_cast<char>(c);
+                i += 2;
+                continue;
+            }
+        }
+        const std::size_t start = i;
+        const char32_t c = utf8::decodeAt(utf8, i);
+        if (c == utf8::kMalformed) {
+            return failure(true, start);
+        }
+        if (c == 0x2028 || c == 0x2029) {
+            *to++ = '\r';
+            *to++ = '\n';
+            lineBreak();
+        } else if (c >= 0x2400 && c < 0x2420) {
+            *to++ = static_cast<char>(c - 0x2400);
+        } else if (c == 0x2421) {
+            *to++ = '\x7F';
+        } else if (const auto b =
+                       c < 0x10000 ? cp1252::encodeChar(static_cast<char16_t>(c)) : std::nullopt) {
+            *to++ = static_cast<char>(*b);
+        } else {
+            return failure(false, start);
+        }
+    }
+    flush();
+    return std::nullopt;
+}
+
+// Appends to a string.
+struct TAppendTo {
+    std::string& out;
+    void put(const char* piece, std::size_t count, const char* /*readTo*/) {
+        out.append(piece, count);
+    }
+};
+
+// Writes the bytes over the UTF-8 that they come from, behind what is still to be read; from
+// the first piece that would reach past that (a text of many LF grows), everything goes to a
+// string of its own.
+class TInPlace {
+  public:
+    explicit TInPlace(std::string& text) : m_text(text) {}
+    void put(const char* piece, std::size_t count, const char* readTo) {
+        if (!m_spilled) {
+            // Strictly behind: the byte before the next one read is still looked at (CR LF).
+            if (m_text.data() + m_written + count < readTo) {
+                std::memcpy(m_text.data() + m_written, piece, count);
+                m_written += count;
+                return;
+            }
+            m_spilled = true;
+            const std::string_view rest(
+                readTo, static_cast<std::size_t>(m_text.data() + m_text.size() - readTo));
+            m_spill.reserve(m_written + count + rest.size() + lineFeedsIn(rest));
+            m_spill.assign(m_text.data(), m_written);
+        }
+        m_spill.append(piece, count);
+    }
+    std::string result() {
+        if (m_spilled) {
+            return std::move(m_spill);
+        }
+        m_text.resize(m_written);
+        return std::move(m_text);
+    }
+
+  private:
+    std::string& m_text;
+    std::size_t m_written = 0;
+    bool m_spilled = false;
+    std::string m_spill;
+};
+
 std::string_view withoutByteOrderMark(std::string_view utf8) {
     return utf8.starts_with(kByteOrderMark) ? utf8.substr(kByteOrderMark.size()) : utf8;
 }
 
-// Line and column (both from 1, columns in characters) of the character at offset.
-shown::TPlace placeOf(std::string_view utf8, std::size_t offset) {
-    shown::TPlace place{1, 1};
-    for (std::size_t i = 0; i < offset;) {
-        const char32_t c = utf8::decodeAt(utf8, i);
-        if (c == '\r' && i < utf8.size() && utf8[i] == '\n') {
-            continue;  // CR LF is one line break
-        }
-        if (c == '\n' || c == 0x2028 || c == 0x2029) {
-            ++place.line;
-            place.column = 1;
-        } else {
-            ++place.column;
-        }
+}  // namespace
+
+namespace {
+
+[[noreturn]] void refuse(const TFailure& failure, std::string_view utf8, std::size_t skipped) {
+    if (failure.malformed) {
+        throw TCommandError("Die Eingabe ist kein gültiges UTF-8 (Byte " +
+                            std::to_string(skipped + failure.offset + 1) + ").");
     }
-    return place;
+    std::size_t end = failure.offset;
+    utf8::decodeAt(utf8, end);
+    throw TCommandError(
+        "Das Zeichen „" + std::string(utf8.substr(failure.offset, end - failure.offset)) +
+        "“ in Zeile " + std::to_string(failure.place.line) + ", Spalte " +
+        std::to_string(failure.place.column) + " gibt es im Zeichensatz Windows-1252 nicht.");
 }
 
 }  // namespace
 
 std::string BytesFromUtf8(std::string_view utf8) {
-    const std::size_t skipped = utf8.size();
-    utf8 = withoutByteOrderMark(utf8);
+    const std::string_view text = withoutByteOrderMark(utf8);
     // At most one byte for each byte of UTF-8, and one more for each LF: no growth, so no
     // second copy of a large text.
     std::string bytes;
-    bytes.reserve(utf8.size() + lineFeedsIn(utf8));
-    const std::optional<TFailure> failure = appendBytes(utf8, bytes);
-    if (!failure) {
-        return bytes;
+    bytes.reserve(text.size() + lineFeedsIn(text));
+    TAppendTo sink{bytes};
+    if (const std::optional<TFailure> failure = convertBytes(text, sink)) {
+        refuse(*failure, text, utf8.size() - text.size());
     }
-    if (failure->malformed) {
-        throw TCommandError("Die Eingabe ist kein gültiges UTF-8 (Byte " +
-                            std::to_string(skipped - utf8.size() + failure->offset + 1) + ").");
+    return bytes;
+}
+
+std::string BytesFromUtf8(std::string&& utf8) {
+    const std::string_view text = withoutByteOrderMark(utf8);
+    TInPlace sink(utf8);
+    // What a failure names is still there: the bytes are written behind what is read.
+    if (const std::optional<TFailure> failure = convertBytes(text, sink)) {
+        refuse(*failure, text, utf8.size() - text.size());
     }
-    std::size_t end = failure->offset;
-    utf8::decodeAt(utf8, end);
-    const shown::TPlace place = placeOf(utf8, failure->offset);
-    throw TCommandError(
-        "Das Zeichen „" + std::string(utf8.substr(failure->offset, end - failure->offset)) +
-        "“ in Zeile " + std::to_string(place.line) + ", Spalte " + std::to_string(place.column) +
-        " gibt es im Zeichensatz Windows-1252 nicht.");
+    return sink.result();
 }
 
 std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile) {
     utf8 = withoutByteOrderMark(utf8);
     std::string bytes;
     bytes.reserve(utf8.size() + utf8.size() / 32 + 16);  // no growth: no copy of the key left
-    const std::optional<TFailure> failure = appendBytes(utf8, bytes);
+    TAppendTo sink{bytes};
+    const std::optional<TFailure> failure = convertBytes(utf8, sink);
     if (failure && failure->malformed) {
         throw TCommandError(fromFile ? "Die Schlüsseldatei ist kein gültiges UTF-8."
                                      : "Der Schlüssel ist kein gültiges UTF-8.");

@@ -14,6 +14,9 @@ namespace tarnwort::utf8text {
 // A UTF-8 byte-order mark at the start is skipped. Throws TCommandError for malformed UTF-8 or a
 // character without a Windows-1252 byte, naming where it stands.
 std::string BytesFromUtf8(std::string_view utf8);
+// The same for a text that is no longer needed: the bytes take its own storage where they fit
+// behind what is still to be read, so that a large text is not held twice.
+std::string BytesFromUtf8(std::string&& utf8);
 // The same for a key; the messages name nothing of the key.
 std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile);
 
