@@ -59,4 +59,58 @@ TEST(Utf8, PlainTextInPiecesAsWhole) {
     }
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// A text that is no longer needed becomes its bytes in its own storage; where it grows (many
+// LF), the rest goes elsewhere. Either way the bytes are those of a text that stays.
+TEST(Utf8, BytesInTheTextsOwnStorageAsFromACopy) {
+    using tarnwort::utf8text::BytesFromUtf8;
+    const std::string german = repeated("Grüße aus Köln, Ärger über Öl – Zeile\n", 3000);
+    const std::string pieceEdge = std::string((1 << 15) - 1, 'a') + "\r\n" + german;
+    for (const std::string& text : {german, std::string(200'000, '\n'),
+                                    repeated("äöü", 40'000) + std::string(100'000, '\n') + "ü",
+                                    "\xEF\xBB\xBF" + pieceEdge, repeated("\r\n\u240D\n", 30'000)}) {
+        const std::string expected = BytesFromUtf8(std::string_view(text));
+        EXPECT_EQ(BytesFromUtf8(std::string(text)), expected) << text.substr(0, 40);
+    }
+    EXPECT_EQ(BytesFromUtf8(std::string("a\nb\r\nc\u2028")), "a\r\nb\r\nc\r\n");
+}
+
+// A refusal names the same place from either: lines counted by LF, CR LF, U+2028 and U+2029;
+// control pictures are characters like any other.
+TEST(Utf8, RefusalNamesThePlace) {
+    using tarnwort::utf8text::BytesFromUtf8;
+    const std::string afterGrowth = std::string(100'000, '\n') + "abŁ";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"a\u240D\u240A\u2028b\r\nxŁ",
+         "Das Zeichen „Ł“ in Zeile 3, Spalte 2 gibt es im Zeichensatz Windows-1252 nicht."},
+        {afterGrowth,
+         "Das Zeichen „Ł“ in Zeile 100001, Spalte 3 gibt es im Zeichensatz Windows-1252 nicht."},
+        {repeated("Köln\n", 20'000) + "\rŁ",
+         "Das Zeichen „Ł“ in Zeile 20001, Spalte 2 gibt es im Zeichensatz Windows-1252 nicht."},
+        {"\xEF\xBB\xBF"
+         "ab\xFF",
+         "Die Eingabe ist kein gültiges UTF-8 (Byte 6)."},
+    };
+    for (const auto& c : cases) {
+        for (const bool own : {false, true}) {
+            try {
+                own ? BytesFromUtf8(std::string(c.text)) : BytesFromUtf8(std::string_view(c.text));
+                ADD_FAILURE() << "not refused: " << c.message;
+            } catch (const std::exception& e) {
+                EXPECT_EQ(e.what(), c.message) << "own storage " << own;
+            }
+        }
+    }
+}
+
 }  // namespace
