@@ -82,22 +82,23 @@ bool decodeInPlace(std::string& text) {
     const std::size_t quads = text.size() / 4;
     auto* bytes = reinterpret_cast<unsigned char*>(text.data());
     std::size_t out = 0;
-    for (std::size_t q = 0; q < quads; ++q) {
-        const unsigned char* c = bytes + 4 * q;
-        const bool last = q + 1 == quads;
-        const int a = kValues[c[0]];
-        const int b = kValues[c[1]];
-        const int x = last && padding == 2 ? 0 : kValues[c[2]];
-        const int y = last && padding >= 1 ? 0 : kValues[c[3]];
-        if ((a | b | x | y) < 0) {
+    // Written behind what is still to be read: 3 bytes out for every 4 characters in.
+    for (std::size_t q = 0; q + 1 < quads; ++q, out += 3) {
+        if (!decodeQuad(text.data() + 4 * q, bytes + out)) {
             return false;  // a character outside the alphabet, or "=" inside
         }
-        const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) |
-                                (std::uint32_t(x) << 6) | std::uint32_t(y);
-        // Written behind what is still to be read: 3 bytes out for every 4 characters in.
-        bytes[out++] = static_cast<unsigned char>(v >> 16);
-        bytes[out++] = static_cast<unsigned char>(v >> 8);
-        bytes[out++] = static_cast<unsigned char>(v);
+    }
+    if (quads > 0) {
+        // The last quad, its padding read as "A" (zero bits).
+        char last[4];
+        std::memcpy(last, text.data() + 4 * (quads - 1), 4);
+        for (std::size_t k = 4 - padding; k < 4; ++k) {
+            last[k] = 'A';
+        }
+        if (!decodeQuad(last, bytes + out)) {
+            return false;
+        }
+        out += 3;
     }
     if ((padding == 2 && (bytes[out - 2] != 0 || bytes[out - 1] != 0)) ||
         (padding == 1 && bytes[out - 1] != 0)) {

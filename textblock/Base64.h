@@ -51,6 +51,24 @@ inline int valueOf(char c) {
     return kValues[static_cast<unsigned char>(c)];
 }
 
+// Decodes four characters of the alphabet into three bytes; false, with nothing written, where
+// one of them is not of the alphabet ("=" included).
+inline bool decodeQuad(const char* c, unsigned char* to) {
+    const int a = valueOf(c[0]);
+    const int b = valueOf(c[1]);
+    const int x = valueOf(c[2]);
+    const int y = valueOf(c[3]);
+    if ((a | b | x | y) < 0) {
+        return false;
+    }
+    const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) |
+                            (std::uint32_t(x) << 6) | std::uint32_t(y);
+    to[0] = static_cast<unsigned char>(v >> 16);
+    to[1] = static_cast<unsigned char>(v >> 8);
+    to[2] = static_cast<unsigned char>(v);
+    return true;
+}
+
 // Decodes text (a multiple of four characters, "=" only as the padding at the end, unused bits
 // zero) into its own storage, which then holds the bytes; false for anything else.
 bool decodeInPlace(std::string& text);

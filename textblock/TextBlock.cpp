@@ -287,18 +287,9 @@ class TArmorDecoder {
   private:
     // Decodes four characters; false for a quad that holds "=".
     bool quad(const char* c) {
-        const int a = base64::valueOf(c[0]);
-        const int b = base64::valueOf(c[1]);
-        const int x = base64::valueOf(c[2]);
-        const int y = base64::valueOf(c[3]);
-        if ((a | b | x | y) < 0) {
+        if (!base64::decodeQuad(c, m_to)) {
             return false;
         }
-        const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) |
-                                (std::uint32_t(x) << 6) | std::uint32_t(y);
-        m_to[0] = static_cast<unsigned char>(v >> 16);
-        m_to[1] = static_cast<unsigned char>(v >> 8);
-        m_to[2] = static_cast<unsigned char>(v);
         m_to += 3;
         return true;
     }
