@@ -23,6 +23,11 @@ void release(std::string& s) {
     std::string().swap(s);
 }
 
+// The length of a text already checked to be one that the cipher takes.
+std::int32_t length(std::string_view text) {
+    return static_cast<std::int32_t>(text.size());
+}
+
 // The cipher's small pieces gathered into pieces of the writers' size, for few system calls.
 class TGathered {
   public:
@@ -67,16 +72,18 @@ class TEncrypted final : public TCliOutput {
   private:
     void writeRaw(const TPut& put) const {
         TGathered out(put);
-        cipher::EncryptPieces(m_plain, m_key, [&](const unsigned char* piece, std::size_t count) {
-            out.add({reinterpret_cast<const char*>(piece), count});
-        });
+        cipher::EncryptPieces(m_plain, length(m_plain), m_key,
+                              [&](const unsigned char* piece, std::size_t count) {
+                                  out.add({reinterpret_cast<const char*>(piece), count});
+                              });
         out.finish();
     }
     void writeBlock(const TPut& put) const {
         textblock::TArmorWriter block(textblock::TKind::Simple, "\n", put);
-        cipher::EncryptPieces(m_plain, m_key, [&](const unsigned char* piece, std::size_t count) {
-            block.add({reinterpret_cast<const char*>(piece), count});
-        });
+        cipher::EncryptPieces(m_plain, length(m_plain), m_key,
+                              [&](const unsigned char* piece, std::size_t count) {
+                                  block.add({reinterpret_cast<const char*>(piece), count});
+                              });
         block.finish();
     }
 
@@ -134,7 +141,7 @@ class TDecrypted final : public TCliOutput {
   private:
     template <class Writer>
     void decryptInto(Writer& out) const {
-        cipher::DecryptPieces(m_cipherText, m_key,
+        cipher::DecryptPieces(m_cipherText, length(m_cipherText), m_key,
                               [&](const unsigned char* piece, std::size_t count) {
                                   out.add({reinterpret_cast<const char*>(piece), count});
                               });

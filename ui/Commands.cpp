@@ -8,6 +8,7 @@
 #include "textblock/TextBlock.h"
 #include "ui/ElapsedTime.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -23,21 +24,31 @@ void resetProgress(IProgressBar& progress, std::int32_t n) {
 
 // Runs one text operation into the destination, one progress step per produced byte. The
 // destination is assembled in memory and set once; when the run fails part-way, the bytes
-// produced so far stand in it, as if each had been appended on its own. Nothing changes the
-// progress bar behind the command's back, so its position is read once per run.
-template <class TextOperation>
-void produce(TextOperation operation, std::string_view source, std::int32_t n, std::string_view key,
-             ITextField& destination, IProgressBar& progress) {
+// produced so far stand in it, as if each had been appended on its own. The cipher works a
+// piece ahead of the steps, which is only computing: the bytes are handed on, and the steps
+// taken, one at a time and in order. Nothing changes the progress bar behind the command's
+// back, so its position is read once per run.
+template <bool Encrypting>
+void produce(std::string_view source, std::int32_t n, std::string_view key, ITextField& destination,
+             IProgressBar& progress) {
     destination.setText("");
     std::string produced;
     std::size_t count = 0;
     try {
         produced.resize(static_cast<std::size_t>(n));
         std::int32_t position = progress.position();
-        operation(source, n, key, [&](std::uint8_t b) {
-            produced[count++] = static_cast<char>(b);
-            progress.setPosition(++position);
-        });
+        const auto handOn = [&](const unsigned char* piece, std::size_t bytes) {
+            std::memcpy(produced.data() + count, piece, bytes);
+            for (const std::size_t end = count + bytes; count < end;) {
+                ++count;
+                progress.setPosition(++position);
+            }
+        };
+        if constexpr (Encrypting) {
+            cipher::EncryptPieces(source, n, key, handOn);
+        } else {
+            cipher::DecryptPieces(source, n, key, handOn);
+        }
     } catch (...) {
         try {
             produced.resize(count);
@@ -94,8 +105,7 @@ void Button1Click(const TCommandControls& c) {
     const std::string source = c.Eingabe.text();
     if (!source.empty()) {
         resetProgress(c.ProgressBar1, n);
-        produce([](auto&&... a) { cipher::EncryptText(a...); }, source, n, key, c.Ausgabe,
-                c.ProgressBar1);
+        produce<true>(source, n, key, c.Ausgabe, c.ProgressBar1);
     }
     reportElapsed(c, start);
 }
@@ -114,8 +124,7 @@ void Button2Click(const TCommandControls& c) {
         source.emplace(std::move(again), c.Ausgabe, key);
     }
     if (!source->bytes().empty()) {
-        produce([](auto&&... a) { cipher::DecryptText(a...); }, source->bytes(), n, key, c.Eingabe,
-                c.ProgressBar1);
+        produce<false>(source->bytes(), n, key, c.Eingabe, c.ProgressBar1);
     }
     reportElapsed(c, start);
 }
