@@ -53,16 +53,23 @@ std::uint8_t DecryptChar(std::uint8_t c, std::uint8_t k, std::int32_t i,
 
 namespace {
 
+// Appends a piece through the library's copy, which stays fast where the string's end is not
+// aligned (after the first run it rarely is); inlined, the compiler copies a piece of known
+// greatest size with a string instruction that is several times slower there.
+[[gnu::noinline]] void appendPiece(std::string& out, const unsigned char* piece,
+                                   std::size_t count) {
+    out.append(reinterpret_cast<const char*>(piece), count);
+}
+
 // The output is assembled from pieces that stay in the cache, appended to a string that is
 // never filled with zeros first: about the memory traffic of one copy of the text.
 template <bool Encrypting>
 std::string wholeText(std::string_view source, std::string_view key) {
     std::string out;
     out.reserve(source.size());
-    detail::forEachBlock<Encrypting>(source, detail::narrowLength(source), key,
-                                     [&out](const unsigned char* piece, std::size_t count) {
-                                         out.append(reinterpret_cast<const char*>(piece), count);
-                                     });
+    detail::forEachBlock<Encrypting>(
+        source, detail::narrowLength(source), key,
+        [&out](const unsigned char* piece, std::size_t count) { appendPiece(out, piece, count); });
     return out;
 }
 
