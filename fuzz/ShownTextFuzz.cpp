@@ -1,7 +1,10 @@
 // The field rule: any bytes shown and read back are the same bytes; any UTF-16 text reads as
-// bytes or as the German refusal.
+// bytes or as the German refusal. The command line's text mode: any UTF-8 reads alike from a
+// text that stays and from one whose storage the bytes take, and any bytes are written alike
+// whole and in two pieces.
 #include "text/CommandError.h"
 #include "text/ShownText.h"
+#include "text/Utf8Text.h"
 
 #include <cstdlib>
 #include <string>
@@ -20,6 +23,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const tarnwort::TCommandError& e) {
         if (std::string(e.what()).find("gibt es im Zeichensatz Windows-1252 nicht") ==
             std::string::npos) {
+            std::abort();
+        }
+    }
+    const auto bytesOf = [](auto&& text) -> std::string {
+        try {
+            return tarnwort::utf8text::BytesFromUtf8(std::forward<decltype(text)>(text));
+        } catch (const tarnwort::TCommandError& e) {
+            return std::string("refused: ") + e.what();
+        }
+    };
+    if (bytesOf(std::string_view(bytes)) != bytesOf(std::string(bytes))) {
+        std::abort();
+    }
+    const std::size_t cut = size == 0 ? 0 : data[0] % size;
+    for (const bool forTerminal : {false, true}) {
+        std::string written;
+        tarnwort::utf8text::TPlainUtf8Writer writer(
+            forTerminal, [&](std::string_view piece) { written.append(piece); });
+        writer.add(std::string_view(bytes).substr(0, cut));
+        writer.add(std::string_view(bytes).substr(cut));
+        writer.finish();
+        if (written != tarnwort::utf8text::PlainUtf8(bytes, forTerminal)) {
             std::abort();
         }
     }
