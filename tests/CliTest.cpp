@@ -2,6 +2,7 @@
 // with their exit status, and --out left untouched on failure.
 #include "WindowTestSupport.h"
 #include "cipher/Cipher.h"
+#include "text/Utf8Text.h"
 #include "textblock/TextBlock.h"
 
 #include "CliTestSupport.h"
@@ -271,6 +272,29 @@ TEST_F(Cli, SixtyFourMebibytes) {
     ASSERT_EQ(withKey({"decrypt", "--binary", "--in", path("block"), "--out", path("back")}).status,
               0);
     EXPECT_TRUE(read("back") == plain);
+}
+
+// A text of several MiB goes out in many pieces: the block, the raw bytes and the plain text
+// are those of the whole text, wherever the pieces cut its lines.
+TEST_F(Cli, LargeTextGoesOutInPieces) {
+    std::string text;
+    std::string expected;  // as decrypt gives it back: CR LF as LF
+    for (int i = 0; text.size() < (3 << 20); ++i) {
+        const std::string line = "Grüße aus Köln, Zeile " + std::to_string(i);
+        const char* end = i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\rweiter\n";
+        text += line + end;
+        expected += line + (i % 3 == 0 ? "\n" : end);
+    }
+    const std::string cipherText =
+        cipher::Encrypt(tarnwort::utf8text::BytesFromUtf8(std::string_view(text)), "Wiesen");
+    write("plain", text);
+    const TResult block = withKey({"encrypt", "--unsealed", "--in", path("plain")});
+    const TResult raw = withKey({"encrypt", "--raw", "--in", path("plain")});
+    ASSERT_EQ(block.status, 0) << block.err;
+    EXPECT_TRUE(block.out == textblock::Write(cipherText));
+    EXPECT_TRUE(raw.out == cipherText);
+    EXPECT_TRUE(withKey({"decrypt"}, block.out).out == expected);
+    EXPECT_TRUE(withKey({"decrypt", "--raw"}, cipherText).out == expected);
 }
 
 // Nothing that the window's commands or the command-line tool print holds the key.
