@@ -34,13 +34,12 @@ void DecryptText(std::string_view source, std::int32_t n, std::string_view key, 
 std::string Encrypt(std::string_view plainText, std::string_view key);  // n = the text's length
 std::string Decrypt(std::string_view cipherText, std::string_view key);
 
-// The same output in pieces: piece(const unsigned char*, std::size_t) is called with the n
-// output bytes, in order, a few KiB at a time, so that a caller can pass them on while they are
-// still in the cache. Throws std::invalid_argument as the text operations do.
-template <class Piece>
-void EncryptPieces(std::string_view source, std::int32_t n, std::string_view key, Piece&& piece);
-template <class Piece>
-void DecryptPieces(std::string_view source, std::int32_t n, std::string_view key, Piece&& piece);
+// The output of EncryptText (Encrypting) or DecryptText in pieces: piece(const unsigned char*,
+// std::size_t) is called with the n output bytes, in order, a few KiB at a time, so that a
+// caller can pass them on while they are still in the cache. Throws std::invalid_argument as
+// the text operations do.
+template <bool Encrypting, class Piece>
+void TextPieces(std::string_view source, std::int32_t n, std::string_view key, Piece&& piece);
 
 // The first of the first n plain positions (0-based) whose byte decryption would not bring back
 // under this key: a 0 or a 255 whose shift is at most 254. Every other byte comes back.
@@ -173,14 +172,9 @@ void DecryptText(std::string_view source, std::int32_t n, std::string_view key,
     });
 }
 
-template <class Piece>
-void EncryptPieces(std::string_view source, std::int32_t n, std::string_view key, Piece&& piece) {
-    detail::forEachBlock<true>(source, n, key, piece);
-}
-
-template <class Piece>
-void DecryptPieces(std::string_view source, std::int32_t n, std::string_view key, Piece&& piece) {
-    detail::forEachBlock<false>(source, n, key, piece);
+template <bool Encrypting, class Piece>
+void TextPieces(std::string_view source, std::int32_t n, std::string_view key, Piece&& piece) {
+    detail::forEachBlock<Encrypting>(source, n, key, piece);
 }
 
 }  // namespace cipher

@@ -316,11 +316,7 @@ void replaceFile(const std::string& path, const TWrite& write, const struct stat
         fail(errno);
     }
     try {
-        write([&](std::string_view piece) {
-            if (!writeAll(fd, piece)) {
-                fail(errno);
-            }
-        });
+        writeThrough(fd, write, path);
     } catch (...) {
         removeNamed();
         throw;

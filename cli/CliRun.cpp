@@ -23,11 +23,6 @@ void release(std::string& s) {
     std::string().swap(s);
 }
 
-// The length of a text already checked to be one that the cipher takes.
-std::int32_t length(std::string_view text) {
-    return static_cast<std::int32_t>(text.size());
-}
-
 // The cipher's small pieces gathered into pieces of the writers' size, for few system calls.
 class TGathered {
   public:
@@ -51,6 +46,17 @@ class TGathered {
     std::string m_out;
 };
 
+// Runs the cipher over a checked text (one that it takes) into a writer, a piece at a time,
+// and finishes the writer.
+template <bool Encrypting, class Writer>
+void cipherInto(std::string_view text, std::string_view key, Writer& out) {
+    cipher::TextPieces<Encrypting>(text, static_cast<std::int32_t>(text.size()), key,
+                                   [&out](const unsigned char* piece, std::size_t count) {
+                                       out.add({reinterpret_cast<const char*>(piece), count});
+                                   });
+    out.finish();
+}
+
 // An output made whole before it is written.
 class TWholeOutput final : public TCliOutput {
   public:
@@ -67,26 +73,17 @@ class TEncrypted final : public TCliOutput {
   public:
     TEncrypted(std::string plain, std::string_view key, bool raw)
         : m_plain(std::move(plain)), m_key(key), m_raw(raw) {}
-    void write(const TPut& put) const override { m_raw ? writeRaw(put) : writeBlock(put); }
+    void write(const TPut& put) const override {
+        if (m_raw) {
+            TGathered out(put);
+            cipherInto<true>(m_plain, m_key, out);
+        } else {
+            textblock::TArmorWriter out(textblock::TKind::Simple, "\n", put);
+            cipherInto<true>(m_plain, m_key, out);
+        }
+    }
 
   private:
-    void writeRaw(const TPut& put) const {
-        TGathered out(put);
-        cipher::EncryptPieces(m_plain, length(m_plain), m_key,
-                              [&](const unsigned char* piece, std::size_t count) {
-                                  out.add({reinterpret_cast<const char*>(piece), count});
-                              });
-        out.finish();
-    }
-    void writeBlock(const TPut& put) const {
-        textblock::TArmorWriter block(textblock::TKind::Simple, "\n", put);
-        cipher::EncryptPieces(m_plain, length(m_plain), m_key,
-                              [&](const unsigned char* piece, std::size_t count) {
-                                  block.add({reinterpret_cast<const char*>(piece), count});
-                              });
-        block.finish();
-    }
-
     std::string m_plain;
     std::string_view m_key;
     bool m_raw;
@@ -129,24 +126,14 @@ class TDecrypted final : public TCliOutput {
     void write(const TPut& put) const override {
         if (m_binary) {
             TGathered out(put);
-            decryptInto(out);
-            out.finish();
+            cipherInto<false>(m_cipherText, m_key, out);
         } else {
             utf8text::TPlainUtf8Writer out(m_toTerminal, put);
-            decryptInto(out);
-            out.finish();
+            cipherInto<false>(m_cipherText, m_key, out);
         }
     }
 
   private:
-    template <class Writer>
-    void decryptInto(Writer& out) const {
-        cipher::DecryptPieces(m_cipherText, length(m_cipherText), m_key,
-                              [&](const unsigned char* piece, std::size_t count) {
-                                  out.add({reinterpret_cast<const char*>(piece), count});
-                              });
-    }
-
     std::string m_cipherText;
     bool m_fromSealed;  // then it is wiped at the end
     std::string_view m_key;

@@ -50,16 +50,14 @@ std::size_t unmarked(std::uint64_t marks) {
     return marks == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marks)) / 8;
 }
 
-// The UTF-8 length of each byte's Windows-1252 character (a CR counted as 1: at most the
-// length, as CR LF becomes LF).
-constexpr std::array<std::uint8_t, 256> kUtf8Length = [] {
-    std::array<std::uint8_t, 256> lengths{};
-    for (int b = 0; b < 256; ++b) {
-        const char16_t c = cp1252::kDecodeTable[b];
-        lengths[b] = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-    }
-    return lengths;
-}();
+// Copies the eight bytes at s up to the first that marks(word) marks, eight bytes of room at
+// to; gives how many (8 where none is marked).
+template <class Marks>
+std::size_t copyUnmarked(char* to, const unsigned char* s, Marks marks) {
+    const std::uint64_t word = bytesOf8(s);
+    std::memcpy(to, s, 8);
+    return unmarked(marks(word));
+}
 
 // A byte's UTF-8 in the plain text as it is written: for a terminal, controls but TAB and LF as
 // their control pictures, and the five bytes without a Windows-1252 character, which stand for
@@ -113,12 +111,11 @@ std::size_t plainUtf8To(char* to, std::string_view bytes, bool forTerminal) {
         // Up to the next byte of the upper half or CR, and for a terminal the next control (TAB
         // and LF included: they are let through below), eight bytes at a time.
         if (i + 8 <= n) {
-            const std::uint64_t word = bytesOf8(s + i);
-            const std::uint64_t marks =
-                marksOfUpperHalf(word) |
-                (forTerminal ? marksBelow(word, 0x20) | marksOf(word, 0x7F) : marksOf(word, '\r'));
-            const std::size_t plain = unmarked(marks);
-            std::memcpy(to, s + i, 8);
+            const std::size_t plain = copyUnmarked(to, s + i, [forTerminal](std::uint64_t word) {
+                return marksOfUpperHalf(word) |
+                       (forTerminal ? marksBelow(word, 0x20) | marksOf(word, 0x7F)
+                                    : marksOf(word, '\r'));
+            });
             to += plain;
             i += plain;
             if (plain == 8) {
@@ -202,9 +199,9 @@ std::optional<TFailure> convertBytes(std::string_view utf8, Sink& sink) {
         }
         // ASCII up to the next LF or other character, eight bytes at a time.
         if (i + 8 <= n) {
-            const std::uint64_t word = bytesOf8(s + i);
-            const std::size_t plain = unmarked(marksOfUpperHalf(word) | marksOf(word, '\n'));
-            std::memcpy(to, s + i, 8);
+            const std::size_t plain = copyUnmarked(to, s + i, [](std::uint64_t word) {
+                return marksOfUpperHalf(word) | marksOf(word, '\n');
+            });
             to += plain;
             i += plain;
             if (plain == 8) {
@@ -305,10 +302,6 @@ std::string_view withoutByteOrderMark(std::string_view utf8) {
     return utf8.starts_with(kByteOrderMark) ? utf8.substr(kByteOrderMark.size()) : utf8;
 }
 
-}  // namespace
-
-namespace {
-
 [[noreturn]] void refuse(const TFailure& failure, std::string_view utf8, std::size_t skipped) {
     if (failure.malformed) {
         throw TCommandError("Die Eingabe ist kein gültiges UTF-8 (Byte " +
@@ -364,14 +357,8 @@ std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile) {
 }
 
 std::string PlainUtf8(std::string_view bytes, bool forTerminal) {
-    // The exact length first (at most three bytes of UTF-8 for each byte), so that the output
-    // never grows.
-    std::size_t length = 0;
-    for (const char c : bytes) {
-        length += kUtf8Length[static_cast<unsigned char>(c)];
-    }
     std::string out;
-    out.reserve(forTerminal ? 3 * bytes.size() : length);
+    out.reserve(bytes.size());
     TPlainUtf8Writer writer(forTerminal, [&out](std::string_view piece) { out.append(piece); });
     writer.add(bytes);
     writer.finish();

@@ -95,10 +95,6 @@ std::size_t lineEndsIn(std::string_view piece) {
     throw TBlockError("Der Textblock ist beschädigt (" + why + ").");
 }
 
-}  // namespace
-
-namespace {
-
 // The CRC register (the CRC in its top 24 bits) after the bytes.
 std::uint32_t crcAdd(std::uint32_t r, std::string_view bytes) {
     const auto& t = kCrcTables;
@@ -180,7 +176,7 @@ void TArmorWriter::finish() {
 }
 
 std::string WriteArmor(std::string_view bytes, TKind kind, std::string_view lineEnd) {
-    constexpr std::size_t kBytesPerLine = 48;
+    constexpr std::size_t kBytesPerLine = TArmorWriter::kBytesPerLine;
     const std::size_t lines = (bytes.size() + kBytesPerLine - 1) / kBytesPerLine;
     std::string out;
     out.reserve(kSealedBeginLine.size() + base64::encodedLength(bytes.size()) + 5 +
@@ -219,16 +215,13 @@ class TArmorDecoder {
             }
         }
         if (m_tail.empty()) {
-            for (; i + 4 <= count; i += 4) {
-                if (!quad(run + i)) {
-                    m_tail.assign(run + i, 4);
-                    i += 4;
-                    break;
-                }
+            i += quads(run + i, count - i);
+            if (i + 4 <= count) {  // a quad that holds "="
+                m_tail.assign(run + i, 4);
+                i += 4;
             }
         }
-        m_crc = crcAdd(
-            m_crc, {reinterpret_cast<const char*>(from), static_cast<std::size_t>(m_to - from)});
+        crcSince(from);
         if (!m_tail.empty()) {
             m_tail.append(run + i, count - i);
         } else {
@@ -245,18 +238,16 @@ class TArmorDecoder {
             return 0;
         }
         unsigned char* const from = m_to;
-        std::size_t i = 0;
-        for (; i + 4 <= line.size() && quad(line.data() + i); i += 4) {
-        }
-        m_crc = crcAdd(
-            m_crc, {reinterpret_cast<const char*>(from), static_cast<std::size_t>(m_to - from)});
-        return i;
+        const std::size_t taken = quads(line.data(), line.size());
+        crcSince(from);
+        return taken;
     }
 
     // The length of the bytes, which stand at the storage's start; throws TBlockError for a
     // block whose checksum or padding is wrong.
     std::size_t finish() {
-        std::string tail = m_tail.empty() ? std::string(m_pending, m_pendingSize) : m_tail;
+        std::string tail =
+            m_tail.empty() ? std::string(m_pending, m_pendingSize) : std::move(m_tail);
         // The checksum: "=" and four characters at the end, after the body and its padding. The
         // quads decoded before the tail hold no "=".
         if (tail.size() < 5 || tail[tail.size() - 5] != '=' ||
@@ -292,6 +283,21 @@ class TArmorDecoder {
         }
         m_to += 3;
         return true;
+    }
+
+    // Decodes whole quads up to the first that is not four characters of the alphabet; gives the
+    // characters taken.
+    std::size_t quads(const char* run, std::size_t count) {
+        std::size_t i = 0;
+        for (; i + 4 <= count && quad(run + i); i += 4) {
+        }
+        return i;
+    }
+
+    // The CRC over the bytes written since from.
+    void crcSince(const unsigned char* from) {
+        m_crc = crcAdd(
+            m_crc, {reinterpret_cast<const char*>(from), static_cast<std::size_t>(m_to - from)});
     }
 
     unsigned char* m_start;
@@ -380,6 +386,17 @@ std::optional<TKind> collectArmor(std::string_view text, TArmorDecoder& decoder)
     return kind;
 }
 
+// Decodes the first block of text into storage, which then holds its bytes; the storage may be
+// the text's own, as the bytes are written behind what is still to be read.
+std::optional<TKind> decodeInto(std::string_view text, std::string& storage) {
+    TArmorDecoder decoder(storage.data());
+    const std::optional<TKind> kind = collectArmor(text, decoder);
+    if (kind) {
+        storage.resize(decoder.finish());
+    }
+    return kind;
+}
+
 }  // namespace
 
 std::optional<TBlock> Find(std::string_view text) {
@@ -389,25 +406,17 @@ std::optional<TBlock> Find(std::string_view text) {
     }
     // Room for the bytes of every character after the first marker.
     std::string bytes((text.size() - marker) / 4 * 3 + 3, '\0');
-    TArmorDecoder decoder(bytes.data());
-    const std::optional<TKind> kind = collectArmor(text, decoder);
-    if (!kind) {
-        return std::nullopt;
+    if (const std::optional<TKind> kind = decodeInto(text, bytes)) {
+        return TBlock{*kind, std::move(bytes)};
     }
-    bytes.resize(decoder.finish());
-    return TBlock{*kind, std::move(bytes)};
+    return std::nullopt;
 }
 
 std::optional<TBlock> Take(std::string&& text) {
-    // The bytes take the text's own storage: each is written before the place of the characters
-    // it comes from.
-    TArmorDecoder decoder(text.data());
-    const std::optional<TKind> kind = collectArmor(text, decoder);
-    if (!kind) {
-        return std::nullopt;
+    if (const std::optional<TKind> kind = decodeInto(text, text)) {
+        return TBlock{*kind, std::move(text)};
     }
-    text.resize(decoder.finish());
-    return TBlock{*kind, std::move(text)};
+    return std::nullopt;
 }
 
 std::optional<std::string> Read(std::string_view text) {

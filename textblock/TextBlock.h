@@ -59,13 +59,13 @@ class TArmorWriter {
   public:
     using TPut = std::function<void(std::string_view)>;
     static constexpr std::size_t kPieceSize = 1 << 17;
+    static constexpr std::size_t kBytesPerLine = 48;  // 64 characters
 
     TArmorWriter(TKind kind, std::string_view lineEnd, TPut put);
     void add(std::string_view bytes);
     void finish();
 
   private:
-    static constexpr std::size_t kBytesPerLine = 48;  // 64 characters
     void line(const char* bytes, std::size_t count);
 
     TKind m_kind;

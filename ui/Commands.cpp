@@ -37,18 +37,14 @@ void produce(std::string_view source, std::int32_t n, std::string_view key, ITex
     try {
         produced.resize(static_cast<std::size_t>(n));
         std::int32_t position = progress.position();
-        const auto handOn = [&](const unsigned char* piece, std::size_t bytes) {
-            std::memcpy(produced.data() + count, piece, bytes);
-            for (const std::size_t end = count + bytes; count < end;) {
-                ++count;
-                progress.setPosition(++position);
-            }
-        };
-        if constexpr (Encrypting) {
-            cipher::EncryptPieces(source, n, key, handOn);
-        } else {
-            cipher::DecryptPieces(source, n, key, handOn);
-        }
+        cipher::TextPieces<Encrypting>(
+            source, n, key, [&](const unsigned char* piece, std::size_t bytes) {
+                std::memcpy(produced.data() + count, piece, bytes);
+                for (const std::size_t end = count + bytes; count < end;) {
+                    ++count;
+                    progress.setPosition(++position);
+                }
+            });
     } catch (...) {
         try {
             produced.resize(count);
