@@ -4,8 +4,11 @@ GEN     := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 BUILD   := build
 SAN     := build-sanitize
 RELEASE := build-release
+WEB     := build-web
+# emcc runs its JavaScript tools with the machine's Node.js, which does not look here itself.
+export NODE_PATH := /usr/share/nodejs
 
-.PHONY: format all deps build test test-plain test-sanitize bench fuzz run install package clean
+.PHONY: format all deps build test test-plain test-sanitize test-web web bench fuzz run install package clean
 
 all: build
 
@@ -27,7 +30,19 @@ test-sanitize: deps
 	cmake --build $(SAN) -j $(JOBS)
 	cd $(SAN) && ctest --output-on-failure -j $(JOBS)
 
-test: test-plain test-sanitize
+# The offline page: one HTML file with the engine compiled to WebAssembly.
+web: deps
+	tools/fetch-sodium-source $(WEB)/sodium-src
+	emcmake cmake -S . -B $(WEB) $(GEN) -DCMAKE_BUILD_TYPE=Release \
+	    -DTARNWORT_SODIUM_SOURCE=$(CURDIR)/$(WEB)/sodium-src >/dev/null
+	cmake --build $(WEB) -j $(JOBS)
+	@printf 'web: %s (%s bytes)\n' $(WEB)/tarnwort.html $$(stat -c %s $(WEB)/tarnwort.html)
+
+# The page in headless Chromium, from disk and over HTTP, beside tarnwort-cli.
+test-web: web build
+	cd tests/web && TARNWORT_CLI=$(CURDIR)/$(BUILD)/cli/tarnwort-cli node --test
+
+test: test-plain test-web test-sanitize
 
 bench: deps
 	cmake -S . -B $(RELEASE) $(GEN) -DCMAKE_BUILD_TYPE=Release
@@ -38,6 +53,8 @@ bench: deps
 	bench/cli-memory.sh $(RELEASE)/cli/tarnwort-cli 10 64
 	bench/cli-pathological.sh $(RELEASE)/cli/tarnwort-cli
 	bench/cli-speed.sh $(RELEASE)/cli/tarnwort-cli 100
+	$(MAKE) web
+	node bench/web/page-bench.mjs $(RELEASE)/cli/tarnwort-cli
 	if [ -n "$$DISPLAY" ]; then $(RELEASE)/bench/tarnwort_window_bench; \
 	else xvfb-run -a -s "-screen 0 1280x1024x24" $(RELEASE)/bench/tarnwort_window_bench; fi
 
@@ -64,7 +81,7 @@ fuzz: deps
 	cd $(SAN) && ctest --output-on-failure -j $(JOBS) -R '^fuzz_'
 
 clean:
-	rm -rf $(BUILD) $(SAN) $(RELEASE) $(PACKAGE)
+	rm -rf $(BUILD) $(SAN) $(RELEASE) $(PACKAGE) $(WEB)
 
 format:
 	git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs clang-format -i

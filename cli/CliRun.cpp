@@ -174,11 +174,8 @@ std::pair<std::string, bool> cipherBytesOf(const TCliOptions& o, std::string inp
         throw TCommandError("Die Eingabe enthält keinen Textblock (" +
                             std::string(textblock::kBeginLine) + ").");
     }
-    if (block->kind == textblock::TKind::Sealed) {
-        RefuseEmptyKey(block->bytes, key);
-        return {textblock::Open(block->bytes, key), true};
-    }
-    return {std::move(block->bytes), false};
+    const bool sealed = block->kind == textblock::TKind::Sealed;
+    return {textblock::CipherBytesOf(std::move(*block), key), sealed};
 }
 
 std::unique_ptr<TCliOutput> decrypt(const TCliOptions& o, std::string input, std::string_view key) {

@@ -1,5 +1,7 @@
 #include "textblock/SealedBlock.h"
 
+#include "text/Refusals.h"
+
 #include <sodium.h>
 
 #include <cstring>
@@ -127,6 +129,14 @@ std::string Open(std::string_view sealed, std::string_view key, const TCostLimit
 std::string WriteSealed(std::string_view payload, std::string_view key, TSealCosts costs,
                         std::string_view lineEnd) {
     return WriteArmor(Seal(payload, key, costs), TKind::Sealed, lineEnd);
+}
+
+std::string CipherBytesOf(TBlock&& block, std::string_view key) {
+    if (block.kind == TKind::Simple) {
+        return std::move(block.bytes);
+    }
+    tarnwort::RefuseEmptyKey(block.bytes, key);
+    return Open(block.bytes, key);
 }
 
 }  // namespace textblock

@@ -74,12 +74,7 @@ TCipherSource::TCipherSource(std::string shown, const ITextField& ausgabe, std::
         return;
     }
     sealed = found->kind == textblock::TKind::Sealed;
-    if (sealed) {
-        RefuseEmptyKey(found->bytes, key);
-        block = textblock::Open(found->bytes, key);
-    } else {
-        block = std::move(found->bytes);
-    }
+    block = textblock::CipherBytesOf(std::move(*found), key);
 }
 
 TCipherSource::~TCipherSource() {

@@ -1,0 +1,102 @@
+// Debian's Chromium driven by puppeteer-core, for the page's tests and its benchmark.
+import { execFileSync } from "node:child_process";
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import puppeteer from "puppeteer-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const pageFile = path.resolve(process.env.TARNWORT_PAGE ?? path.join(here, "../../build-web/tarnwort.html"));
+export const pageUrl = pathToFileURL(pageFile).href;
+
+function findChromium() {
+  if (process.env.TARNWORT_CHROMIUM) {
+    return process.env.TARNWORT_CHROMIUM;
+  }
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error("no Chromium on PATH (or set TARNWORT_CHROMIUM)");
+}
+
+export async function launch() {
+  const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync"];
+  // Chromium's sandbox refuses to start as root; users are not root.
+  if (process.getuid?.() === 0) {
+    args.push("--no-sandbox");
+  }
+  return puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+                            protocolTimeout: 60000 });
+}
+
+// A page with every request outside file:, blob: and data: recorded, and every script error.
+export async function openPage(browser, url = pageUrl) {
+  const page = await browser.newPage();
+  const origin = new URL(url).origin;
+  page.outside = [];
+  page.errors = [];
+  page.on("request", (request) => {
+    const u = request.url();
+    const own = url.startsWith("http") && u.startsWith(origin + "/tarnwort.html");
+    if (!/^(file|blob|data):/.test(u) && !own) {
+      page.outside.push(u);
+    }
+  });
+  page.on("pageerror", (error) => page.errors.push(error.message));
+  page.on("console", (message) => {
+    if (message.type() === "error" || message.type() === "warning") {
+      page.errors.push(message.text());
+    }
+  });
+  await page.goto(url);
+  await idle(page);
+  return page;
+}
+
+export const idle = (page) =>
+  page.waitForFunction(() => document.body.getAttribute("aria-busy") === "false",
+                       { timeout: 30000 });
+
+export const fill = (page, fields) =>
+  page.evaluate((fields) => {
+    for (const [id, value] of Object.entries(fields)) {
+      const element = document.getElementById(id);
+      if (element.type === "checkbox") {
+        element.checked = value;
+      } else {
+        element.value = value;
+      }
+    }
+  }, fields);
+
+// Fills the fields that are given, clicks the button and waits for the result or the message.
+export async function command(page, button, fields = {}) {
+  await fill(page, fields);
+  await page.click("#" + button);
+  await idle(page);
+  return page.evaluate(() => ({
+    eingabe: document.getElementById("eingabe").value,
+    ausgabe: document.getElementById("ausgabe").value,
+    meldung: document.getElementById("meldung").textContent,
+  }));
+}
+
+// Milliseconds from a click on the button until its result stands in the fields (ready), and
+// until the browser has laid it out and painted it (shown).
+export const timedClick = (page, button) =>
+  page.evaluate((button) => new Promise((resolve) => {
+    const start = performance.now();
+    const observer = new MutationObserver(() => {
+      if (document.body.getAttribute("aria-busy") === "false") {
+        observer.disconnect();
+        const ready = performance.now() - start;
+        requestAnimationFrame(() => setTimeout(() => resolve({ ready, shown: performance.now() - start })));
+      }
+    });
+    observer.observe(document.body, { attributes: true, attributeFilter: ["aria-busy"] });
+    document.getElementById(button).click();
+  }), button);

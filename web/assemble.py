@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Puts the page together as one file: styles, scripts, the engine and its wasm inline, and a
+Content-Security-Policy that allows exactly the inline parts (by their hashes), the engine's
+worker (blob:) and the icon (data:), and nothing from anywhere else."""
+import argparse
+import base64
+import hashlib
+import re
+
+
+def sha256(text):
+    return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
+
+
+def raw_text(text, what):
+    # Inside <script> and <style> the HTML parser ends the element at its end tag, and "<!--"
+    # changes how it reads on; the parts must hold neither.
+    if re.search(r"</(script|style)|<!--", text, re.IGNORECASE):
+        raise SystemExit(f"assemble.py: {what} holds text that would end its element early")
+    return text
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    for name in ("template", "css", "page", "worker", "icon", "engine", "wasm", "version", "out"):
+        ap.add_argument("--" + name, required=True)
+    a = ap.parse_args()
+    read = lambda path: open(path, encoding="utf-8").read()
+
+    style = raw_text(read(a.css), "page.css")
+    page = raw_text(read(a.page), "page.js")
+    worker = raw_text(read(a.engine) + "\n" + read(a.worker), "the worker")
+    wasm = base64.b64encode(open(a.wasm, "rb").read()).decode()
+    icon = "data:image/svg+xml;base64," + base64.b64encode(open(a.icon, "rb").read()).decode()
+
+    csp = "; ".join([
+        "default-src 'none'",
+        f"script-src {sha256(page)} 'wasm-unsafe-eval'",
+        f"style-src {sha256(style)}",
+        "worker-src blob:",
+        "img-src data:",
+        "base-uri 'none'",
+        "form-action 'none'",
+    ])
+    parts = {"CSP": csp, "STYLE": style, "PAGE_SCRIPT": page, "WORKER_SCRIPT": worker,
+             "WASM": wasm, "ICON": icon, "VERSION": a.version}
+    html = read(a.template)
+    missing = [key for key in parts if "{{" + key + "}}" not in html]
+    if missing:
+        raise SystemExit(f"assemble.py: the template lacks {missing}")
+    # One pass, so that nothing put in is read as a marker again.
+    html = re.sub(r"\{\{([A-Z_]+)\}\}", lambda m: parts[m.group(1)], html)
+    with open(a.out, "w", encoding="utf-8") as out:
+        out.write(html)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,77 @@
+// The page's worker: moves the fields' texts into the engine and its result back, and wipes
+// the key and the texts it copied. It runs one command at a time.
+"use strict";
+
+let engine = null;
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// The text's UTF-8 in the engine's memory: [address, bytes], or [0, 0] without memory.
+function put(text) {
+  const room = text.length * 3 + 1;
+  const at = engine._malloc(room);
+  if (!at) {
+    return [0, 0];
+  }
+  return [at, encoder.encodeInto(text, engine.HEAPU8.subarray(at, at + room)).written];
+}
+
+function take(at, length) {
+  return decoder.decode(engine.HEAPU8.subarray(at, at + length));
+}
+
+function run({ op, text, key, simple }) {
+  const [textAt, textBytes] = put(text);
+  const [keyAt, keyBytes] = put(key);
+  let result = 0;
+  try {
+    if (textAt && keyAt) {
+      result = op === "encrypt"
+        ? engine._tw_encrypt(textAt, textBytes, keyAt, keyBytes, simple ? 1 : 0)
+        : engine._tw_decrypt(textAt, textBytes, keyAt, keyBytes);
+    }
+  } finally {
+    for (const [at, bytes] of [[textAt, textBytes], [keyAt, keyBytes]]) {
+      if (at) {
+        engine._tw_wipe(at, bytes);
+        engine._free(at);
+      }
+    }
+  }
+  if (!result) {
+    return { kind: 0, field: "", message: null };
+  }
+  try {
+    return {
+      kind: engine._tw_kind(result),
+      field: take(engine._tw_field(result), engine._tw_field_length(result)),
+      message: take(engine._tw_message(result), engine._tw_message_length(result)),
+    };
+  } finally {
+    engine._tw_free(result);
+  }
+}
+
+self.onmessage = async ({ data }) => {
+  if (data.type === "start") {
+    engine = await TarnwortEngine({
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(data.module, imports).then((instance) => receive(instance));
+        return {};
+      },
+      onDeriving() {
+        self.postMessage({ type: "deriving" });
+      },
+    });
+    self.postMessage({ type: "ready" });
+  } else if (data.type === "run") {
+    let answer;
+    try {
+      answer = run(data);
+    } catch (failure) {
+      answer = { kind: 0, field: "", message: null };
+    }
+    self.postMessage({ type: "result", ...answer });
+  }
+};
