@@ -5,6 +5,7 @@
 #include "text/Utf8.h"
 
 #include <array>
+#include <cstring>
 
 namespace tarnwort::shown {
 
@@ -78,9 +79,43 @@ std::u16string fromBytes(std::string_view bytes) {
 }
 
 std::string fromBytesUtf8(std::string_view bytes) {
-    std::string shown;
-    shown.reserve(bytes.size() + bytes.size() / 4);
-    forEachShown(bytes, [&shown](char16_t c) { utf8::append(shown, c); });
+    // Each byte's shown character as UTF-8 (1 to 3 bytes), copied 4 bytes at a time.
+    struct TUtf8 {
+        char bytes[4];
+        std::uint8_t size;
+    };
+    static constexpr std::array<TUtf8, 256> kUtf8 = [] {
+        std::array<TUtf8, 256> table{};
+        for (int b = 0; b < 256; ++b) {
+            const char32_t c = kShownTable[b];
+            TUtf8& t = table[b];
+            if (c < 0x80) {
+                t = {{static_cast<char>(c)}, 1};
+            } else if (c < 0x800) {
+                t = {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))}, 2};
+            } else {
+                t = {{static_cast<char>(0xE0 | (c >> 12)),
+                      static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                      static_cast<char>(0x80 | (c & 0x3F))},
+                     3};
+            }
+        }
+        return table;
+    }();
+    std::string shown(bytes.size() * 3 + 1, '\0');
+    char* out = shown.data();
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        if (b == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
+            *out++ = '\n';
+            ++i;
+            continue;
+        }
+        std::memcpy(out, kUtf8[b].bytes, 4);
+        out += kUtf8[b].size;
+    }
+    shown.resize(static_cast<std::size_t>(out - shown.data()));
     return shown;
 }
 

@@ -22,15 +22,17 @@ def raw_text(text, what):
 
 def main():
     ap = argparse.ArgumentParser()
-    for name in ("template", "css", "page", "worker", "icon", "engine", "wasm", "version", "out"):
+    for name in ("template", "css", "page", "worker", "icon", "version", "out"):
         ap.add_argument("--" + name, required=True)
+    # Each engine's build as its path without .js and .wasm: the SIMD one, then the portable one.
+    ap.add_argument("--engines", nargs=2, required=True)
     a = ap.parse_args()
     read = lambda path: open(path, encoding="utf-8").read()
 
     style = raw_text(read(a.css), "page.css")
     page = raw_text(read(a.page), "page.js")
-    worker = raw_text(read(a.engine) + "\n" + read(a.worker), "the worker")
-    wasm = base64.b64encode(open(a.wasm, "rb").read()).decode()
+    workers = [raw_text(read(e + ".js") + "\n" + read(a.worker), "a worker") for e in a.engines]
+    wasm = lambda path: base64.b64encode(open(path + ".wasm", "rb").read()).decode()
     icon = "data:image/svg+xml;base64," + base64.b64encode(open(a.icon, "rb").read()).decode()
 
     csp = "; ".join([
@@ -42,8 +44,9 @@ def main():
         "base-uri 'none'",
         "form-action 'none'",
     ])
-    parts = {"CSP": csp, "STYLE": style, "PAGE_SCRIPT": page, "WORKER_SCRIPT": worker,
-             "WASM": wasm, "ICON": icon, "VERSION": a.version}
+    parts = {"CSP": csp, "STYLE": style, "PAGE_SCRIPT": page, "WORKER_SIMD": workers[0], "WORKER_PORTABLE": workers[1],
+             "WASM_SIMD": wasm(a.engines[0]),
+             "WASM_PORTABLE": wasm(a.engines[1]), "ICON": icon, "VERSION": a.version}
     html = read(a.template)
     missing = [key for key in parts if "{{" + key + "}}" not in html]
     if missing:

@@ -9,10 +9,17 @@
   const meldung = $("meldung");
   const buttons = [$("verschluesseln"), $("entschluesseln")];
 
-  const workerUrl = URL.createObjectURL(
-    new Blob([$("tw-worker").textContent], { type: "text/javascript" }));
-  const wasm = Uint8Array.from(atob($("tw-wasm").textContent.trim()), (c) => c.charCodeAt(0));
-  const compiled = WebAssembly.compile(wasm);
+  // The engine in SIMD lanes where the browser has them, else the portable one: its compiled
+  // wasm, and its worker's script.
+  const engineOf = (build) => WebAssembly.compile(
+    Uint8Array.from(atob($("tw-wasm-" + build).textContent.trim()), (c) => c.charCodeAt(0)))
+    .then((module) => ({
+      build,
+      module,
+      url: URL.createObjectURL(new Blob([$("tw-worker-" + build).textContent],
+                                        { type: "text/javascript" })),
+    }));
+  const compiled = engineOf("simd").catch(() => engineOf("portable"));
 
   let ready = null;  // a promise of a worker whose engine has loaded
   let running = false;
@@ -31,8 +38,9 @@
 
   // A fresh worker; its memory (256 MiB after a sealed block) goes with it when it ends.
   function startWorker() {
-    ready = compiled.then((module) => new Promise((resolve, reject) => {
-      const worker = new Worker(workerUrl);
+    ready = compiled.then(({ build, module, url }) => new Promise((resolve, reject) => {
+      document.body.dataset.engine = build;
+      const worker = new Worker(url);
       worker.onmessage = ({ data }) => {
         if (data.type === "ready") {
           worker.onmessage = null;

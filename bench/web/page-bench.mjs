@@ -38,13 +38,14 @@ async function pageMs(button, fields) {
 }
 const rows = [];
 const compare = async (name, pageRun, cliRun, target) => {
-  const p = [], c = [];
+  const ready = [], shown = [], c = [];
   for (let i = 0; i < runs; ++i) {
-    p.push(await pageRun());
+    const p = await pageRun();
+    ready.push(p.ready);
+    shown.push(p.shown);
     c.push(cliRun());
   }
-  const ratio = median(p) / median(c);
-  rows.push([name, median(p), median(c), ratio, target]);
+  rows.push([name, median(ready), median(shown), median(c), median(ready) / median(c), target]);
 };
 await compare("open a sealed block (3 / 256 MiB)",
   () => pageMs("entschluesseln", { ausgabe: sealed, schluessel: key }),
@@ -55,6 +56,20 @@ await compare("encrypt 1 MiB, simple block",
 await compare("decrypt 1 MiB, simple block",
   () => pageMs("entschluesseln", { ausgabe: simple, schluessel: key }),
   () => cliMs(["decrypt"], simple), 3.0);
+
+// The floor of "shown": Chromium setting the same block into a textarea and painting it.
+const floors = [];
+for (let i = 0; i < runs; ++i) {
+  floors.push(await page.evaluate((block) => new Promise((resolve) => {
+    const field = document.getElementById("ausgabe");
+    field.value = "";
+    requestAnimationFrame(() => setTimeout(() => {
+      const start = performance.now();
+      field.value = block;
+      requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start)));
+    }));
+  }), simple));
+}
 
 const loads = [];
 for (let i = 0; i < runs; ++i) {
@@ -68,12 +83,16 @@ for (let i = 0; i < runs; ++i) {
 await browser.close();
 fs.rmSync(dir, { recursive: true });
 
-console.log(`\nThe page (headless Chromium) beside tarnwort-cli, medians of ${runs} runs each:`);
-console.log("  what                                   page ms    cli ms   ratio  target");
-for (const [name, p, c, ratio, target] of rows) {
-  console.log(`  ${name.padEnd(37)} ${p.toFixed(0).padStart(8)} ${c.toFixed(0).padStart(9)}` +
-              `  ${ratio.toFixed(2).padStart(6)}  ≤ ${target.toFixed(1)}  ${ratio <= target ? "ok" : "MISSED"}`);
+console.log(`\nThe page (headless Chromium) beside tarnwort-cli, medians of ${runs} runs each.`);
+console.log("ready: from the click until the result stands in the field; shown: until Chromium has");
+console.log("laid it out and painted it (for a large text mostly the browser's own textarea).");
+console.log("  what                                 ready ms  shown ms    cli ms  ready/cli  target");
+for (const [name, ready, shown, c, ratio, target] of rows) {
+  console.log(`  ${name.padEnd(35)} ${ready.toFixed(0).padStart(9)} ${shown.toFixed(0).padStart(9)}` +
+              ` ${c.toFixed(0).padStart(9)} ${ratio.toFixed(2).padStart(10)}  ≤ ${target.toFixed(1)}` +
+              `  ${ratio <= target ? "ok" : "MISSED"}`);
 }
+console.log(`  Chromium alone, the 1 MiB block set into a textarea and painted: ${median(floors).toFixed(0)} ms`);
 const size = fs.statSync(pageFile).size;
 console.log(`  load to ready: ${median(loads).toFixed(0)} ms (target ≤ 300 ms) ${median(loads) <= 300 ? "ok" : "MISSED"}`);
 console.log(`  file: ${(size / 1024).toFixed(0)} KiB (target ≤ 1024 KiB) ${size <= 1 << 20 ? "ok" : "MISSED"}`);

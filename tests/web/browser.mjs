@@ -34,8 +34,20 @@ export async function launch() {
 }
 
 // A page with every request outside file:, blob: and data: recorded, and every script error.
-export async function openPage(browser, url = pageUrl) {
+export async function openPage(browser, url = pageUrl, { withoutSimd = false } = {}) {
   const page = await browser.newPage();
+  if (withoutSimd) {
+    // As a browser whose WebAssembly has no SIMD lanes: the first engine does not compile.
+    await page.evaluateOnNewDocument(() => {
+      const compile = WebAssembly.compile;
+      let first = true;
+      WebAssembly.compile = (bytes) => {
+        const refuse = first;
+        first = false;
+        return refuse ? Promise.reject(new WebAssembly.CompileError("SIMD")) : compile(bytes);
+      };
+    });
+  }
   const origin = new URL(url).origin;
   page.outside = [];
   page.errors = [];

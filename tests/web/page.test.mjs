@@ -64,6 +64,7 @@ describe("from disk", () => {
     }));
     assert.deepEqual(state, { lang: "de", busy: "false", disabled: false,
                               meldung: "Bereit. Der Schlüssel bleibt auf diesem Gerät." });
+    assert.equal(await page.evaluate(() => document.body.dataset.engine), "simd");
   });
 
   for (const [name, args] of [["sealed", []], ["simple", ["--unsealed"]]]) {
@@ -222,4 +223,17 @@ test("served over HTTP from 127.0.0.1, the same file works unchanged", async () 
   } finally {
     server.close();
   }
+});
+
+test("without WebAssembly's SIMD lanes the portable engine opens and seals the same blocks",
+     async () => {
+  const portable = await openPage(browser, undefined, { withoutSimd: true });
+  assert.equal(await portable.evaluate(() => document.body.dataset.engine), "portable");
+  const opened = await command(portable, "entschluesseln",
+                               { ausgabe: runCli(["encrypt"], text), schluessel: key });
+  assert.equal(opened.eingabe, shownText);
+  const sealed = await command(portable, "verschluesseln", { eingabe: text, schluessel: key });
+  assert.equal(runCli(["decrypt"], sealed.ausgabe), text.replaceAll("\r\n", "\n"));
+  assert.deepEqual(portable.errors, []);
+  await portable.close();
 });
