@@ -15,13 +15,15 @@ all: build
 deps:
 	@tools/install-deps
 
+# The build tree's install rules (and so its package) hold the offline page from make web.
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DTARNWORT_PAGE=$(CURDIR)/$(WEB)/tarnwort.html
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test-plain: build
+test-plain: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
@@ -40,7 +42,7 @@ web: deps
 
 # The page in headless Chromium, from disk and over HTTP, beside tarnwort-cli.
 test-web: web build
-	cd tests/web && TARNWORT_CLI=$(CURDIR)/$(BUILD)/cli/tarnwort-cli node --test
+	cd tests/web && TARNWORT_CLI=$(CURDIR)/$(BUILD)/cli/tarnwort-cli node --test --test-timeout=120000
 
 test: test-plain test-web test-sanitize
 
@@ -61,13 +63,14 @@ bench: deps
 run: build
 	$(BUILD)/ui/tarnwort
 
-install: build
+install: build web
 	cmake --install $(BUILD)
 
 # A Debian package, tarnwort_<version>_<arch>.deb, in $(PACKAGE).
 PACKAGE := build-package
-package: deps
-	cmake -S . -B $(PACKAGE) $(GEN) -DCMAKE_BUILD_TYPE=Release -DTARNWORT_BENCH=OFF
+package: deps web
+	cmake -S . -B $(PACKAGE) $(GEN) -DCMAKE_BUILD_TYPE=Release -DTARNWORT_BENCH=OFF \
+	    -DTARNWORT_PAGE=$(CURDIR)/$(WEB)/tarnwort.html
 	cmake --build $(PACKAGE) -j $(JOBS)
 	cd $(PACKAGE) && cpack -G DEB
 	@ls $(PACKAGE)/tarnwort_*.deb

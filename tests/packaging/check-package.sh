@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree's install rules, unpacks it and checks what it
 # holds: the file list, tarnwort-cli --help from the unpacked tree, the desktop entry, the
-# AppStream metadata, the manual pages, and lintian (no error).
-# Usage: check-package.sh BUILD_DIR
+# AppStream metadata, the manual pages, the offline page where the build has one, and lintian
+# (no error).
+# Usage: check-package.sh BUILD_DIR [PAGE]
 set -euo pipefail
 build=$1
+page=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package: $*" >&2; exit 1; }
@@ -28,9 +30,11 @@ usr/share/icons/hicolor/scalable/apps/tarnwort.svg
 usr/share/man/man1/tarnwort-cli.1.gz
 usr/share/man/man1/tarnwort.1.gz
 usr/share/metainfo/tarnwort.metainfo.xml"
+[[ -z $page ]] || expected+=$'\n'"usr/share/tarnwort/tarnwort.html"
 actual=$(cd "$work/root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [[ $actual == "$(LC_ALL=C sort <<<"$expected")" ]] || fail "files differ:"$'\n'"$(diff <(LC_ALL=C sort <<<"$expected") <(echo "$actual"))"
 
+[[ -z $page ]] || cmp -s "$page" "$work/root/usr/share/tarnwort/tarnwort.html" || fail "the page differs from $page"
 "$work/root/usr/bin/tarnwort-cli" --help | grep -q "Aufruf: tarnwort-cli" || fail "tarnwort-cli --help"
 dpkg-deb -f "$deb" Depends | grep -q "libsodium" || fail "Depends without the libraries"
 dpkg-deb -f "$deb" Section | grep -qx "utils" || fail "section"
