@@ -40,9 +40,13 @@ web: deps
 	cmake --build $(WEB) -j $(JOBS)
 	@printf 'web: %s (%s bytes)\n' $(WEB)/tarnwort.html $$(stat -c %s $(WEB)/tarnwort.html)
 
-# The page in headless Chromium, from disk and over HTTP, beside tarnwort-cli.
+# The page in headless Chromium and Firefox ESR, from disk and over HTTP, beside tarnwort-cli.
 test-web: web build
-	cd tests/web && TARNWORT_CLI=$(CURDIR)/$(BUILD)/cli/tarnwort-cli node --test --test-timeout=120000
+	for browser in chromium firefox; do \
+	    echo "test-web: $$browser"; \
+	    (cd tests/web && TARNWORT_BROWSER=$$browser TARNWORT_CLI=$(CURDIR)/$(BUILD)/cli/tarnwort-cli \
+	        node --test --test-timeout=120000) || exit 1; \
+	done
 
 test: test-plain test-web test-sanitize
 

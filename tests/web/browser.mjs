@@ -1,4 +1,5 @@
-// Debian's Chromium driven by puppeteer-core, for the page's tests and its benchmark.
+// Debian's Chromium (or, with TARNWORT_BROWSER=firefox, Firefox ESR through WebDriver BiDi)
+// driven by puppeteer-core, for the page's tests and its benchmark.
 import { execFileSync } from "node:child_process";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -8,28 +9,36 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const pageFile = path.resolve(process.env.TARNWORT_PAGE ?? path.join(here, "../../build-web/tarnwort.html"));
 export const pageUrl = pathToFileURL(pageFile).href;
 
-function findChromium() {
-  if (process.env.TARNWORT_CHROMIUM) {
-    return process.env.TARNWORT_CHROMIUM;
+export const browserName = process.env.TARNWORT_BROWSER ?? "chromium";
+
+function findBrowser() {
+  if (process.env.TARNWORT_BROWSER_PATH) {
+    return process.env.TARNWORT_BROWSER_PATH;
   }
-  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+  const names = browserName === "firefox" ? ["firefox-esr", "firefox"]
+                                          : ["chromium", "chromium-browser", "google-chrome"];
+  for (const name of names) {
     try {
       return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
     } catch {
       // not this one
     }
   }
-  throw new Error("no Chromium on PATH (or set TARNWORT_CHROMIUM)");
+  throw new Error(`no ${browserName} on PATH (or set TARNWORT_BROWSER_PATH)`);
 }
 
 export async function launch() {
+  if (browserName === "firefox") {
+    return puppeteer.launch({ browser: "firefox", executablePath: findBrowser(), headless: true,
+                              protocolTimeout: 60000 });
+  }
   const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync"];
   // Chromium's sandbox refuses to start as root; users are not root.
   if (process.getuid?.() === 0) {
     args.push("--no-sandbox");
   }
-  return puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+  return puppeteer.launch({ executablePath: findBrowser(), headless: true, args,
                             protocolTimeout: 60000 });
 }
 
@@ -50,9 +59,11 @@ export async function openPage(browser, url = pageUrl, { withoutSimd = false } =
   }
   const origin = new URL(url).origin;
   page.outside = [];
+  page.seen = [];  // every request, so that a test knows the recorder hears them
   page.errors = [];
   page.on("request", (request) => {
     const u = request.url();
+    page.seen.push(u);
     const own = url.startsWith("http") && u.startsWith(origin + "/tarnwort.html");
     if (!/^(file|blob|data):/.test(u) && !own) {
       page.outside.push(u);

@@ -167,7 +167,7 @@ describe("from disk", () => {
     await page.focus("#schluessel");
     await page.keyboard.type(key);
     await page.keyboard.press("Tab");
-    await page.keyboard.press("Space");
+    await page.keyboard.press(" ");
     assert.equal(await page.$eval("#schluessel", (e) => e.type), "text");
     await page.focus("#verschluesseln");
     await page.keyboard.press("Enter");
@@ -200,6 +200,7 @@ describe("from disk", () => {
   });
 
   test("asked for nothing outside file:, blob: and data:, and no script failed", () => {
+    assert.ok(page.seen.length > 0, "the recorder hears requests");
     assert.deepEqual(page.outside, []);
     assert.deepEqual(page.errors, []);
   });
