@@ -10,7 +10,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -136,6 +135,26 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
+// The key's bytes from what name names, less one trailing line end; subject names it in the
+// refusal of an empty key.
+TSecret readKey(int fd, const std::string& name, const std::string& subject) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        throw TCommandError(subject + " ist nicht offen.");
+    }
+    TSecret key(readAll(fd, name, std::numeric_limits<std::int32_t>::max(), true));
+    std::string& k = key.value();
+    if (k.ends_with("\r\n")) {
+        k.resize(k.size() - 2);
+    } else if (k.ends_with('\n')) {
+        k.pop_back();
+    }
+    if (k.empty()) {
+        throw TCommandError(subject + " ist leer.");
+    }
+    return key;
+}
+
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -146,6 +165,23 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The kernel's rule for symbolic links (fs.protected_symlinks), which following a link here
+// would bypass: in a sticky folder that everyone may write to (/tmp), a link is followed only
+// where it belongs to the user or to the folder's owner. Otherwise another user could plant
+// one there and make the output land where that user reads it.
+void refuseForeignLink(const std::string& link, const struct stat& info, const std::string& path) {
+    struct stat folder {};
+    if (::stat(folderOf(link).c_str(), &folder) != 0) {
+        writeError(path, errno);
+    }
+    const bool stickyForAll = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    if (stickyForAll && info.st_uid != ::geteuid() && info.st_uid != folder.st_uid) {
+        throw TCommandError("Die Ausgabedatei „" + path +
+                            "“ ist eine symbolische Verknüpfung eines anderen Benutzers in einem "
+                            "für alle beschreibbaren Ordner; ihr wird nicht gefolgt.");
+    }
+}
+
 // The path of the file that path names, past every symbolic link; the links stay as they are.
 std::string followLinks(const std::string& path) {
     std::string at = path;
@@ -154,6 +190,7 @@ std::string followLinks(const std::string& path) {
         if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return at;
         }
+        refuseForeignLink(at, info, path);
         std::string target(PATH_MAX, '\0');
         const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
         if (length < 0) {
@@ -312,16 +349,14 @@ void replaceFile(const std::string& path, const TWrite& write, const struct stat
         (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())) {
         [[maybe_unused]] const int ignored = ::fchown(fd, existing->st_uid, existing->st_gid);
     }
-    if (::fchmod(fd, mode) != 0) {
-        fail(errno);
-    }
     try {
         writeThrough(fd, write, path);
     } catch (...) {
         removeNamed();
         throw;
     }
-    if (::fsync(fd) != 0) {
+    // Only its owner can read the temporary (0600) until it is complete and takes its place.
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
         fail(errno);
     }
     {
@@ -385,6 +420,17 @@ std::string ReadFile(const std::string& path, std::uint64_t maxBytes) {
     return readAll(fd.get(), path, maxBytes, false);
 }
 
+std::string ReadFile(const std::string& path, std::uint64_t maxBytes, int argument) {
+    const std::string name = "der Eingabedatei (Argument " + std::to_string(argument) + ")";
+    const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        throw TCommandError("Die Eingabedatei (Argument " + std::to_string(argument) +
+                            ") lässt sich nicht öffnen (" + FileErrorReason(errno) +
+                            "); ihr Name wird nicht wiederholt, da er ein Schlüssel sein könnte.");
+    }
+    return readAll(fd.get(), name, maxBytes, false);
+}
+
 std::string ReadStandardInput(std::uint64_t maxBytes) {
     return readAll(STDIN_FILENO, "der Standardeingabe", maxBytes, false);
 }
@@ -432,80 +478,12 @@ TSecret ReadKeyFile(const std::string& path) {
     if (fd.get() < 0) {
         fileError("Die Schlüsseldatei lässt sich nicht öffnen:", path, errno);
     }
-    TSecret key(readAll(fd.get(), path, std::numeric_limits<std::int32_t>::max(), true));
-    std::string& k = key.value();
-    if (k.ends_with("\r\n")) {
-        k.resize(k.size() - 2);
-    } else if (k.ends_with('\n')) {
-        k.pop_back();
-    }
-    if (k.empty()) {
-        throw TCommandError("Die Schlüsseldatei „" + path + "“ ist leer.");
-    }
-    return key;
+    return readKey(fd.get(), path, "Die Schlüsseldatei „" + path + "“");
 }
 
-std::optional<TSecret> PromptKey() {
-    const TFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-    termios saved{};
-    if (tty.get() < 0 || ::tcgetattr(tty.get(), &saved) != 0) {
-        return std::nullopt;
-    }
-    // Without the terminal's line editing, which would cut a line at 4095 bytes: erasing a
-    // character, the line or a word is done here.
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-    quiet.c_cc[VMIN] = 1;
-    quiet.c_cc[VTIME] = 0;
-    GuardTerminal(tty.get(), saved);
-    ::tcsetattr(tty.get(), TCSAFLUSH, &quiet);
-    writeAll(tty.get(), "Schlüssel: ");
-
-    TSecret key;
-    std::string& k = key.value();
-    const auto eraseCharacter = [&k] {
-        while (!k.empty() && (static_cast<unsigned char>(k.back()) & 0xC0) == 0x80) {
-            k.pop_back();  // the continuation bytes of a UTF-8 character
-        }
-        if (!k.empty()) {
-            k.pop_back();
-        }
-    };
-    char buffer[4096];
-    bool done = false;
-    while (!done) {
-        const ssize_t got = ::read(tty.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        for (ssize_t i = 0; i < got && !done; ++i) {
-            const auto c = static_cast<cc_t>(buffer[i]);
-            if (c == '\n' || c == '\r' || c == saved.c_cc[VEOF]) {
-                done = true;
-            } else if (c == saved.c_cc[VERASE] || c == 0x7F || c == '\b') {
-                eraseCharacter();
-            } else if (c == saved.c_cc[VKILL]) {
-                Wipe(k);
-            } else if (c == saved.c_cc[VWERASE]) {
-                while (!k.empty() && k.back() == ' ') {
-                    k.pop_back();
-                }
-                while (!k.empty() && k.back() != ' ') {
-                    eraseCharacter();
-                }
-            } else {
-                AppendWiping(k, {&buffer[i], 1});
-            }
-        }
-    }
-    textblock::WipeBytes(buffer, sizeof buffer);
-    writeAll(tty.get(), "\n");  // the line that Enter or Ctrl+D did not end on the screen
-    ::tcsetattr(tty.get(), TCSAFLUSH, &saved);
-    ReleaseTerminal();
-    return key;
+TSecret ReadKeyDescriptor(int fd) {
+    return readKey(fd, "Dateideskriptor " + std::to_string(fd),
+                   "Der Dateideskriptor " + std::to_string(fd));
 }
 
 }  // namespace tarnwort::cli

@@ -19,6 +19,9 @@ std::string FileErrorReason(int error);
 // Both throw TCommandError naming the file. A regular file longer than maxBytes is refused
 // before it is read.
 std::string ReadFile(const std::string& path, std::uint64_t maxBytes);
+// The same for a file named by a plain argument at the given place, which is never repeated:
+// it may be a key typed in the wrong place.
+std::string ReadFile(const std::string& path, std::uint64_t maxBytes, int argument);
 std::string ReadStandardInput(std::uint64_t maxBytes);
 
 // Hands out a whole output a piece at a time: write(put) calls put(std::string_view) for each
@@ -42,8 +45,7 @@ void WriteOutput(const std::string& path, const TWrite& write,
 
 // The key file's bytes, less one trailing line end; an empty one is refused.
 TSecret ReadKeyFile(const std::string& path);
-// Asks "Schlüssel: " on the controlling terminal without echo, for a key of any length;
-// nullopt without a terminal.
-std::optional<TSecret> PromptKey();
+// The same from a descriptor that the caller opened (--key-fd).
+TSecret ReadKeyDescriptor(int fd);
 
 }  // namespace tarnwort::cli

@@ -1,11 +1,12 @@
 #include "cli/CliOptions.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace tarnwort::cli {
 
 const char* const kHelpText =
-    "Aufruf: tarnwort-cli encrypt|decrypt [OPTIONEN]\n"
+    "Aufruf: tarnwort-cli encrypt|decrypt [OPTIONEN] [DATEI]\n"
     "\n"
     "Verschlüsselt oder entschlüsselt einen Text mit einem Schlüssel, wie Tarnwort.\n"
     "\n"
@@ -14,17 +15,26 @@ const char* const kHelpText =
     "  decrypt            liest einen Textblock, versiegelt oder einfach (irgendwo in der\n"
     "                     Eingabe), und schreibt den Klartext\n"
     "\n"
-    "Optionen:\n"
-    "  --in DATEI         liest aus DATEI statt von der Standardeingabe\n"
-    "  --out DATEI        schreibt nach DATEI statt auf die Standardausgabe; bei einem Fehler\n"
-    "                     bleibt DATEI unverändert\n"
-    "  --key-file DATEI   der Schlüssel steht in DATEI (ohne das Zeilenende am Schluss);\n"
-    "                     ohne diese Option wird er am Terminal ohne Echo abgefragt\n"
-    "  --binary           Klartext als Bytes, wie er ist (sonst UTF-8-Text mit LF)\n"
+    "Optionen (auch als --option=WERT):\n"
+    "  DATEI, -i, --in DATEI\n"
+    "                     liest aus DATEI statt von der Standardeingabe („-“: von ihr)\n"
+    "  -o, --out DATEI    schreibt nach DATEI statt auf die Standardausgabe („-“: auf sie);\n"
+    "                     bei einem Fehler bleibt DATEI unverändert\n"
+    "  --key-file DATEI   der Schlüssel steht in DATEI (siehe unten)\n"
+    "  --key-fd N         der Schlüssel kommt auf dem offenen Dateideskriptor N, für Skripte\n"
+    "                     (wie aus einer Schlüsseldatei); ohne --key-file und --key-fd wird\n"
+    "                     er am Terminal ohne Echo abgefragt, beim Verschlüsseln zweimal\n"
+    "  --binary           Klartext als Bytes, wie sie sind (sonst UTF-8-Text mit LF): für\n"
+    "                     8-Bit-Texte aus den Bytes 1 bis 254, die das Verfahren sicher\n"
+    "                     wiederherstellt; der Schlüssel sind dann die Bytes der\n"
+    "                     Schlüsseldatei, wie sie dastehen\n"
     "  --unsealed         Geheimtext als einfachen Textblock (nur mit Prüfsumme), für ältere\n"
     "                     Versionen von Tarnwort\n"
     "  --raw              Geheimtext als rohe Bytes statt als Textblock\n"
     "  --shown            Geheimtext, wie das Fenster ihn zeigt und kopiert (UTF-8)\n"
+    "  --sealed-only, --nur-versiegelt\n"
+    "                     decrypt nimmt nur einen versiegelten Textblock\n"
+    "  --version          zeigt die Version\n"
     "  --help             zeigt diese Hilfe\n"
     "\n"
     "Ohne --binary sind Klartext und Schlüssel UTF-8 und müssen sich in Windows-1252\n"
@@ -32,60 +42,131 @@ const char* const kHelpText =
     "übersprungen. Der Klartext wird geschrieben, wie er gelesen wurde (CR LF als LF,\n"
     "Steuerzeichen als sie selbst); nur auf ein Terminal erscheinen Steuerzeichen außer\n"
     "Tabulator und Zeilenende als Steuerzeichen-Symbole (etwa ␛), damit ein Text das\n"
-    "Terminal nicht steuern kann.\n"
+    "Terminal nicht steuern kann. Rohe Bytes (encrypt --raw, decrypt --binary) gehen nie\n"
+    "an ein Terminal.\n"
+    "\n"
+    "Die Schlüsseldatei: der Schlüssel ist ihr Inhalt ohne das eine Zeilenende (LF oder\n"
+    "CR LF) am Schluss. Ohne --binary wird er gelesen wie der Text: eine\n"
+    "Byte-Reihenfolge-Markierung am Anfang fällt weg, jedes Zeilenende im Inneren wird\n"
+    "CR LF, ein Nullbyte bleibt ein Byte 0. Mit --binary sind alle übrigen Bytes der\n"
+    "Schlüssel, wie sie dastehen, auch eine Markierung und Nullbytes.\n"
     "\n"
     "Was schützt: Der versiegelte Textblock ist mit XChaCha20-Poly1305 unter einem mit\n"
     "Argon2id aus dem Schlüssel abgeleiteten Schlüssel verschlüsselt; ein falscher\n"
     "Schlüssel und jede Änderung werden erkannt. Der rohe Geheimtext und der einfache\n"
     "Textblock halten nur neugierige Blicke ab, keinen, der sich Mühe gibt; ein falscher\n"
-    "Schlüssel ergibt dort unbemerkt falschen Text.\n"
+    "Schlüssel ergibt dort unbemerkt falschen Text. decrypt meldet einen einfachen\n"
+    "Textblock auf der Fehlerausgabe.\n"
     "\n"
     "Der Schlüssel wird nie auf der Befehlszeile angegeben, da andere Benutzer die Argumente\n"
     "eines Prozesses lesen können.\n"
     "\n"
     "Exit-Status: 0 Erfolg, 1 abgelehnter oder fehlgeschlagener Lauf, 2 falscher Aufruf.\n";
 
+const char* const kVersionText = "tarnwort-cli " TARNWORT_VERSION "\n";
+
+namespace {
+
+// The options that take a value, in their long and short forms.
+struct TValueOption {
+    std::string_view name;
+    std::string_view shortName;
+    std::optional<std::string> TCliOptions::*field;
+};
+constexpr TValueOption kValueOptions[] = {
+    {"--in", "-i", &TCliOptions::in},
+    {"--out", "-o", &TCliOptions::out},
+    {"--key-file", "", &TCliOptions::keyFile},
+};
+
+int descriptorOf(const std::string& value) {
+    int fd = -1;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), fd);
+    if (error != std::errc() || end != value.data() + value.size() || fd < 0) {
+        throw TUsageError("--key-fd braucht die Nummer eines offenen Dateideskriptors.");
+    }
+    return fd;
+}
+
+}  // namespace
+
 TCliOptions ParseCliOptions(int argc, const char* const* argv) {
     TCliOptions options;
     bool haveCommand = false;
+    bool onlyFiles = false;  // after "--"
     for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const auto value = [&](const char* name) {
+        std::string_view arg = argv[i];
+        // --name=value is --name value.
+        std::optional<std::string> inlineValue;
+        if (!onlyFiles && arg.starts_with("--")) {
+            if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
+                inlineValue = std::string(arg.substr(eq + 1));
+                arg = arg.substr(0, eq);
+            }
+        }
+        const auto value = [&](std::string_view name) {
+            if (inlineValue) {
+                return *inlineValue;
+            }
             if (i + 1 >= argc) {
-                throw TUsageError(std::string("Die Option ") + name + " braucht einen Dateinamen.");
+                throw TUsageError("Die Option " + std::string(name) + " braucht einen Wert.");
             }
             return std::string(argv[++i]);
         };
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--in") {
-            options.in = value("--in");
-        } else if (arg == "--out") {
-            options.out = value("--out");
-        } else if (arg == "--key-file") {
-            options.keyFile = value("--key-file");
+        const auto flag = [&](bool& field) {
+            if (inlineValue) {
+                throw TUsageError("Die Option " + std::string(arg) + " nimmt keinen Wert.");
+            }
+            field = true;
+        };
+        const TValueOption* valueOption = nullptr;
+        for (const TValueOption& o : kValueOptions) {
+            if (!onlyFiles && (arg == o.name || (!o.shortName.empty() && arg == o.shortName))) {
+                valueOption = &o;
+            }
+        }
+        if (valueOption != nullptr) {
+            options.*(valueOption->field) = value(valueOption->name);
+        } else if (onlyFiles || arg == "-" || !arg.starts_with('-')) {
+            if ((arg == "encrypt" || arg == "decrypt") && !haveCommand && !onlyFiles) {
+                options.encrypt = arg == "encrypt";
+                haveCommand = true;
+            } else if (haveCommand && !options.in) {
+                options.in = std::string(arg);  // the input file as a plain argument
+                options.inArgument = i;
+            } else {
+                // Not repeated: it may be a key typed in the wrong place.
+                throw TUsageError("Unbekanntes Argument an Stelle " + std::to_string(i) +
+                                  " (es wird nicht wiederholt, da es ein Schlüssel sein könnte).");
+            }
+        } else if (arg == "--") {
+            onlyFiles = true;
+        } else if (arg == "--help" || arg == "-h") {
+            flag(options.help);
+        } else if (arg == "--version" || arg == "-V") {
+            flag(options.version);
+        } else if (arg == "--key-fd") {
+            options.keyFd = descriptorOf(value("--key-fd"));
         } else if (arg == "--binary") {
-            options.binary = true;
+            flag(options.binary);
         } else if (arg == "--unsealed") {
-            options.unsealed = true;
+            flag(options.unsealed);
         } else if (arg == "--raw") {
-            options.raw = true;
+            flag(options.raw);
         } else if (arg == "--shown") {
-            options.shown = true;
-        } else if ((arg == "encrypt" || arg == "decrypt") && !haveCommand) {
-            options.encrypt = arg == "encrypt";
-            haveCommand = true;
+            flag(options.shown);
+        } else if (arg == "--sealed-only" || arg == "--nur-versiegelt") {
+            flag(options.sealedOnly);
         } else if (arg.starts_with("--key") || arg.starts_with("-k")) {
             throw TUsageError(
-                "Den Schlüssel nie auf der Befehlszeile angeben: --key-file DATEI "
+                "Den Schlüssel nie auf der Befehlszeile angeben: --key-file DATEI, --key-fd N "
                 "oder die Abfrage am Terminal verwenden.");
         } else {
-            // Not repeated: it may be a key typed in the wrong place.
             throw TUsageError("Unbekanntes Argument an Stelle " + std::to_string(i) +
                               " (es wird nicht wiederholt, da es ein Schlüssel sein könnte).");
         }
     }
-    if (options.help) {
+    if (options.help || options.version) {
         return options;
     }
     if (!haveCommand) {
@@ -93,6 +174,17 @@ TCliOptions ParseCliOptions(int argc, const char* const* argv) {
     }
     if (int(options.raw) + int(options.shown) + int(options.unsealed) > 1) {
         throw TUsageError("--raw, --shown und --unsealed schließen einander aus.");
+    }
+    if (options.keyFile && options.keyFd) {
+        throw TUsageError("--key-file und --key-fd schließen einander aus.");
+    }
+    if (options.sealedOnly && (options.encrypt || options.raw || options.shown)) {
+        throw TUsageError("--sealed-only gilt nur für decrypt mit einem Textblock.");
+    }
+    for (std::optional<std::string>* path : {&options.in, &options.out}) {
+        if (*path == "-") {
+            path->reset();  // standard input or output
+        }
     }
     return options;
 }

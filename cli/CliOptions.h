@@ -16,18 +16,23 @@ class TUsageError : public std::runtime_error {
 struct TCliOptions {
     bool encrypt = true;
     bool help = false;
-    std::optional<std::string> in;
-    std::optional<std::string> out;
+    bool version = false;
+    std::optional<std::string> in;   // nullopt or "-": standard input
+    int inArgument = 0;              // where in is a plain argument, its place; messages omit it
+    std::optional<std::string> out;  // nullopt or "-": standard output
     std::optional<std::string> keyFile;
-    bool binary = false;      // plain text as bytes, not UTF-8 text
-    bool unsealed = false;    // the simple text block, not the sealed one
-    bool raw = false;         // the cipher text as raw bytes, not a text block
-    bool shown = false;       // the cipher text as the window shows it (UTF-8), not a text block
-    bool toTerminal = false;  // the output goes to a terminal (not an option: main finds it)
+    std::optional<int> keyFd;  // a descriptor that a script passes the key on
+    bool sealedOnly = false;   // decrypt refuses anything but a sealed block
+    bool binary = false;       // plain text as bytes, not UTF-8 text
+    bool unsealed = false;     // the simple text block, not the sealed one
+    bool raw = false;          // the cipher text as raw bytes, not a text block
+    bool shown = false;        // the cipher text as the window shows it (UTF-8), not a text block
+    bool toTerminal = false;   // the output goes to a terminal (not an option: main finds it)
 };
 
 TCliOptions ParseCliOptions(int argc, const char* const* argv);
 
 extern const char* const kHelpText;
+extern const char* const kVersionText;
 
 }  // namespace tarnwort::cli

@@ -107,10 +107,11 @@ class TArmored final : public TCliOutput {
 // The plain text of a cipher text, written as the cipher makes it: as bytes, or as UTF-8.
 class TDecrypted final : public TCliOutput {
   public:
-    TDecrypted(std::string cipherText, bool fromSealed, std::string_view key, bool binary,
-               bool toTerminal)
+    TDecrypted(std::string cipherText, bool fromSealed, bool fromSimple, std::string_view key,
+               bool binary, bool toTerminal)
         : m_cipherText(std::move(cipherText)),
           m_fromSealed(fromSealed),
+          m_fromSimple(fromSimple),
           m_key(key),
           m_binary(binary),
           m_toTerminal(toTerminal) {}
@@ -122,6 +123,7 @@ class TDecrypted final : public TCliOutput {
     TDecrypted(const TDecrypted&) = delete;
     TDecrypted& operator=(const TDecrypted&) = delete;
     std::string_view cipherText() const { return m_cipherText; }
+    bool fromSimpleBlock() const override { return m_fromSimple; }
 
     void write(const TPut& put) const override {
         if (m_binary) {
@@ -136,6 +138,7 @@ class TDecrypted final : public TCliOutput {
   private:
     std::string m_cipherText;
     bool m_fromSealed;  // then it is wiped at the end
+    bool m_fromSimple;
     std::string_view m_key;
     bool m_binary;
     bool m_toTerminal;
@@ -160,28 +163,39 @@ std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, std::string input, std
     return std::make_unique<TArmored>(std::move(sealed), textblock::TKind::Sealed);
 }
 
-// The cipher bytes that the input stands for, and whether they came out of a sealed block.
-std::pair<std::string, bool> cipherBytesOf(const TCliOptions& o, std::string input,
-                                           std::string_view key) {
+// The cipher bytes that the input stands for, and the kind of block they came out of.
+struct TCipherBytes {
+    std::string bytes;
+    std::optional<textblock::TKind> block;
+};
+
+TCipherBytes cipherBytesOf(const TCliOptions& o, std::string input, std::string_view key) {
     if (o.raw) {
-        return {std::move(input), false};
+        return {std::move(input), std::nullopt};
     }
     if (o.shown) {
-        return {BytesFromUtf8(input), false};
+        return {BytesFromUtf8(input), std::nullopt};
     }
     std::optional<textblock::TBlock> block = textblock::Take(std::move(input));
     if (!block) {
-        throw TCommandError("Die Eingabe enthält keinen Textblock (" +
-                            std::string(textblock::kBeginLine) + ").");
+        throw TCommandError(
+            "Die Eingabe enthält keinen Textblock (" +
+            std::string(o.sealedOnly ? textblock::kSealedBeginLine : textblock::kBeginLine) + ").");
     }
-    const bool sealed = block->kind == textblock::TKind::Sealed;
-    return {textblock::CipherBytesOf(std::move(*block), key), sealed};
+    if (o.sealedOnly && block->kind != textblock::TKind::Sealed) {
+        throw TCommandError(
+            "Die Eingabe enthält nur einen einfachen Textblock, der nicht geschützt und nicht "
+            "auf Veränderung geprüft ist; --sealed-only nimmt nur einen versiegelten.");
+    }
+    const textblock::TKind kind = block->kind;
+    return {textblock::CipherBytesOf(std::move(*block), key), kind};
 }
 
 std::unique_ptr<TCliOutput> decrypt(const TCliOptions& o, std::string input, std::string_view key) {
-    auto [cipherText, fromSealed] = cipherBytesOf(o, std::move(input), key);
-    auto output = std::make_unique<TDecrypted>(std::move(cipherText), fromSealed, key, o.binary,
-                                               o.toTerminal);
+    auto [cipherText, block] = cipherBytesOf(o, std::move(input), key);
+    auto output = std::make_unique<TDecrypted>(
+        std::move(cipherText), block == textblock::TKind::Sealed, block == textblock::TKind::Simple,
+        key, o.binary, o.toTerminal);
     const std::string_view bytes = output->cipherText();
     TextLength(bytes.size());
     RefuseEmptyKey(bytes, key);

@@ -24,7 +24,12 @@ class TCliOutput {
   public:
     virtual ~TCliOutput() = default;
     virtual void write(const TPut& put) const = 0;
+    // A plain text from a simple block: unprotected and not checked for changes.
+    virtual bool fromSimpleBlock() const { return false; }
 };
+
+inline constexpr std::string_view kSimpleBlockNote =
+    "Hinweis: einfacher Textblock – nicht geschützt und nicht auf Veränderung geprüft.";
 
 // Checks the run whole and gives its output; throws TCommandError or textblock::TBlockError
 // for a refused run, before any of the output exists.

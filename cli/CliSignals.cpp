@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -10,19 +11,29 @@ namespace tarnwort::cli {
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process, but those that a fault raises (SIGSEGV,
+// SIGBUS, …), whose handlers belong to the runtime.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1,
+                                  SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR};
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // A signal handler reaches nothing but these, so they cannot be passed in; they are written
 // only while the signals are held.
 volatile std::sig_atomic_t g_terminalFd = -1;
 termios g_terminal{};
+termios g_quiet{};
+const char* volatile g_prompt = nullptr;
 volatile std::sig_atomic_t g_haveFile = 0;
 char g_file[PATH_MAX + 1] = {};
 
-void cleanUpAndDie(int signal) {
+void restoreTerminal() {
     if (g_terminalFd >= 0) {
         ::tcsetattr(g_terminalFd, TCSANOW, &g_terminal);
     }
+}
+
+void cleanUpAndDie(int signal) {
+    restoreTerminal();
     if (g_haveFile != 0) {
         ::unlink(g_file);
     }
@@ -31,12 +42,45 @@ void cleanUpAndDie(int signal) {
     ::raise(signal);
 }
 
+void stopHere(int signal) {
+    const int saved = errno;
+    restoreTerminal();
+    // Stops with the default action once this handler returns; SIGCONT puts it back.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    errno = saved;
+}
+
+void goOn(int) {
+    const int saved = errno;
+    for (const int s : kStopSignals) {
+        ::signal(s, stopHere);
+    }
+    if (g_terminalFd >= 0) {
+        ::tcsetattr(g_terminalFd, TCSANOW, &g_quiet);
+        if (const char* prompt = g_prompt) {
+            [[maybe_unused]] const ssize_t ignored =
+                ::write(g_terminalFd, prompt, std::strlen(prompt));
+        }
+    }
+    errno = saved;
+}
+
+void setHandlers(const int (&signals)[3], void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (const int s : signals) {
+        sigaction(s, &action, nullptr);
+    }
+}
+
 }  // namespace
 
 TSignalsHeld::TSignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (const int s : kSignals) {
+    for (const int s : kEndingSignals) {
         sigaddset(&held, s);
     }
     sigprocmask(SIG_BLOCK, &held, &m_previous);
@@ -51,7 +95,7 @@ void InstallSignalCleanup() {
     action.sa_handler = cleanUpAndDie;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (const int s : kSignals) {
+    for (const int s : kEndingSignals) {
         struct sigaction old {};
         // A signal that was ignored when we started (nohup) stays ignored.
         if (sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
@@ -61,15 +105,30 @@ void InstallSignalCleanup() {
     signal(SIGXFSZ, SIG_IGN);
 }
 
-void GuardTerminal(int fd, const termios& saved) {
-    const TSignalsHeld held;
-    g_terminal = saved;
-    g_terminalFd = fd;
+void GuardPrompt(int fd, const termios& saved, const termios& quiet) {
+    {
+        const TSignalsHeld held;
+        g_terminal = saved;
+        g_quiet = quiet;
+        g_terminalFd = fd;
+    }
+    setHandlers(kStopSignals, stopHere);
+    struct sigaction action {};
+    action.sa_handler = goOn;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGCONT, &action, nullptr);
 }
 
-void ReleaseTerminal() {
+void SetPromptText(const char* prompt) {
+    g_prompt = prompt;
+}
+
+void ReleasePrompt() {
+    setHandlers(kStopSignals, SIG_DFL);
+    signal(SIGCONT, SIG_DFL);
     const TSignalsHeld held;
     g_terminalFd = -1;
+    g_prompt = nullptr;
 }
 
 void GuardFile(const char* path) {

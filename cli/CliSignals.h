@@ -1,5 +1,6 @@
-// What tarnwort-cli undoes when SIGINT, SIGTERM or SIGHUP ends it: the terminal's echo comes
-// back and a named temporary output file goes.
+// What tarnwort-cli undoes when a signal ends it: the terminal's settings come back and a named
+// temporary output file goes. And what it does when a signal stops it at the key prompt: the
+// terminal gets its settings back while it is stopped, and no echo again when it goes on.
 #pragma once
 
 #include <csignal>
@@ -8,18 +9,21 @@ struct termios;
 
 namespace tarnwort::cli {
 
-// Installs the handlers once. SIGXFSZ is ignored, so that a write past the file-size limit
-// fails with EFBIG and is reported like a full disk.
+// Installs the handlers once, for every signal whose default is to end the process and that
+// another process or the terminal can send. SIGXFSZ is ignored, so that a write past the
+// file-size limit fails with EFBIG and is reported like a full disk.
 void InstallSignalCleanup();
 
-// While guarded, a signal first restores these terminal settings.
-void GuardTerminal(int fd, const termios& saved);
-void ReleaseTerminal();
+// While a prompt runs: an ending signal first restores saved; SIGTSTP, SIGTTIN and SIGTTOU
+// restore saved and then stop the process; SIGCONT sets quiet again and redraws the prompt.
+void GuardPrompt(int fd, const termios& saved, const termios& quiet);
+void SetPromptText(const char* prompt);  // a string literal
+void ReleasePrompt();
 // While guarded, a signal first removes the file.
 void GuardFile(const char* path);
 void ReleaseFile();
 
-// Holds the three signals back for a few steps that must not be cut apart.
+// Holds the ending signals back for a few steps that must not be cut apart.
 class TSignalsHeld {
   public:
     TSignalsHeld();

@@ -1,9 +1,12 @@
 // tarnwort-cli: Tarnwort's cipher on the command line, with cipher texts as text blocks.
 #include "cli/CliFiles.h"
 #include "cli/CliOptions.h"
+#include "cli/CliPrompt.h"
 #include "cli/CliRun.h"
 #include "cli/CliSignals.h"
+#include "text/CommandError.h"
 #include "text/FailureText.h"
+#include "text/ShippedKeys.h"
 
 #include <malloc.h>
 #include <sys/prctl.h>
@@ -26,6 +29,33 @@ int usageError(const std::string& message) {
     return 2;
 }
 
+using tarnwort::cli::TCliOptions;
+using tarnwort::cli::TSecret;
+
+// The key from --key-file or --key-fd as it stands, else asked for at the terminal (twice for
+// encrypt, since a mistyped key makes a sealed block unopenable).
+std::optional<TSecret> keyInputOf(const TCliOptions& o) {
+    using namespace tarnwort::cli;
+    if (o.keyFile) {
+        return ReadKeyFile(*o.keyFile);
+    }
+    if (o.keyFd) {
+        return ReadKeyDescriptor(*o.keyFd);
+    }
+    return PromptKey(o.encrypt);
+}
+
+// Raw bytes would drive the terminal and are of no use there.
+void refuseRawToTerminal(const TCliOptions& o) {
+    const bool rawOutput = o.encrypt ? o.raw : o.binary;
+    if (rawOutput && o.toTerminal) {
+        throw tarnwort::TCommandError(
+            std::string(o.encrypt ? "Rohe Geheimtext-Bytes (--raw)"
+                                  : "Rohe Klartext-Bytes (--binary)") +
+            " gehen nicht an ein Terminal; mit --out in eine Datei schreiben.");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,23 +75,45 @@ int main(int argc, char** argv) {
         return usageError(e.what());
     }
     try {
-        if (options.help) {
-            WriteStandardOutput(kHelpText);
+        if (options.help || options.version) {
+            WriteStandardOutput(options.help ? kHelpText : kVersionText);
             return 0;
         }
-        std::optional<TSecret> keyInput =
-            options.keyFile ? std::optional(ReadKeyFile(*options.keyFile)) : PromptKey();
+        options.toTerminal = !options.out && ::isatty(STDOUT_FILENO) == 1;
+        refuseRawToTerminal(options);
+        const std::uint64_t maxBytes = MaxInputBytes(options);
+        const auto readInput = [&] {
+            if (!options.in) {
+                return ReadStandardInput(maxBytes);
+            }
+            return options.inArgument > 0 ? ReadFile(*options.in, maxBytes, options.inArgument)
+                                          : ReadFile(*options.in, maxBytes);
+        };
+        // Decrypt reads its input before it asks: in "encrypt | decrypt" the second prompt
+        // waits until the first one has its key and the block has come.
+        std::string input;
+        if (!options.encrypt) {
+            input = readInput();
+        }
+        std::optional<TSecret> keyInput = keyInputOf(options);
         if (!keyInput) {
             return usageError(
-                "Kein Schlüssel: --key-file DATEI angeben oder am Terminal aufrufen.");
+                "Kein Schlüssel: --key-file DATEI oder --key-fd N angeben oder am Terminal "
+                "aufrufen.");
         }
-        const TSecret key(KeyBytes(options, keyInput->view(), options.keyFile.has_value()));
+        const TSecret key(KeyBytes(options, keyInput->view(),
+                                   options.keyFile.has_value() || options.keyFd.has_value()));
         keyInput.reset();
-        const std::uint64_t maxBytes = MaxInputBytes(options);
-        std::string input =
-            options.in ? ReadFile(*options.in, maxBytes) : ReadStandardInput(maxBytes);
-        options.toTerminal = !options.out && ::isatty(STDOUT_FILENO) == 1;
+        if (options.encrypt) {
+            if (tarnwort::IsShippedKey(key.view())) {
+                complain("Warnung: " + std::string(tarnwort::kShippedKeyWarning));
+            }
+            input = readInput();
+        }
         const std::unique_ptr<TCliOutput> output = RunCli(options, std::move(input), key.view());
+        if (output->fromSimpleBlock()) {
+            complain(std::string(kSimpleBlockNote));
+        }
         const auto write = [&output](const TPut& put) { output->write(put); };
         if (options.out) {
             WriteOutput(*options.out, write);

@@ -135,10 +135,12 @@ TEST_F(CliPrompt, EditsTheKeyAndEndsItsLine) {
     type(
         "Wiesxä\x7f\x7f"
         "en\x04");
+    screenUntil("Schlüssel wiederholen: ");
+    type("Wiesen\n");
     const TResult r = finish(pid);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(screenUntil("\n"), "Schlüssel: \r\n");
+    EXPECT_EQ(screenUntil("wiederholen: \r\n"), "Schlüssel: \r\nSchlüssel wiederholen: \r\n");
 }
 
 std::string fortyThousandCharacterKey() {
@@ -163,6 +165,8 @@ TEST_F(CliPrompt, OneKeyOfFortyThousandCharactersOnEveryPath) {
 
     const pid_t pid = startOnTerminal({"encrypt", "--raw"}, plain);
     screenUntil("Schlüssel: ");
+    type(key + "\n");
+    screenUntil("Schlüssel wiederholen: ");
     type(key + "\n");
     const TResult fromPrompt = finish(pid);
     ASSERT_EQ(fromPrompt.status, 0) << fromPrompt.err;

@@ -100,8 +100,8 @@ TEST(SealedBlock, CostsAtAndOutsideTheLimits) {
         TSealCosts costs;
         bool opens;
     } cases[] = {
-        {{1, 8}, true},        {{10, 8}, true},          {{1, 1048576}, true},
-        {{0, 8}, false},       {{11, 8}, false},         {{1, 7}, false},
+        {{1, 8}, true},        {{4, 8}, true},           {{1, 1048576}, true},
+        {{0, 8}, false},       {{5, 8}, false},          {{1, 7}, false},
         {{1, 1048577}, false}, {{0xFFFFFFFF, 8}, false}, {{1, 0xFFFFFFFF}, false},
     };
     const std::string sealed = textblock::Seal("abc", "Wiesen", {2, 16});
@@ -113,8 +113,29 @@ TEST(SealedBlock, CostsAtAndOutsideTheLimits) {
         EXPECT_EQ(messageOf(declared, "Wiesen"), c.opens ? kWrongKey : kNotOurs)
             << c.costs.opslimit << " " << c.costs.memoryKiB;
     }
-    const std::string atLimits = textblock::Seal("abc", "Wiesen", {10, 8});
+    const std::string atLimits = textblock::Seal("abc", "Wiesen", {4, 8});
     EXPECT_EQ(Open(atLimits, "Wiesen"), "abc");
+}
+
+std::optional<std::uint64_t> twoMiBFree() {
+    return 2048;
+}
+std::optional<std::uint64_t> oneMiBFree() {
+    return 1024;
+}
+
+// A block that asks for more memory than the machine has free is refused before the
+// derivation, which would swap for minutes or be killed; where it fits, it opens.
+TEST(SealedBlock, RefusedWhereItsMemoryIsNotFree) {
+    const std::string sealed = textblock::Seal("abc", "Wiesen", {1, 2048});
+    EXPECT_EQ(Open(sealed, "Wiesen", textblock::kReadLimits, twoMiBFree), "abc");
+    try {
+        Open(sealed, "Wiesen", textblock::kReadLimits, oneMiBFree);
+        ADD_FAILURE() << "opened";
+    } catch (const textblock::TBlockError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Für diesen Textblock reicht der freie Arbeitsspeicher nicht (2 MiB nötig).");
+    }
 }
 
 }  // namespace

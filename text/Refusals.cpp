@@ -37,7 +37,9 @@ void RefuseLossyByte(std::string_view plain, std::int32_t n, std::string_view ke
     if (at && style == TPlaceStyle::ByteOffset) {
         throw TCommandError("Byte " + std::to_string(*at + 1) + " (Wert " +
                             std::to_string(static_cast<std::uint8_t>(plain[*at])) +
-                            ") lässt sich mit diesem Schlüssel nicht verlustfrei verschlüsseln.");
+                            ") lässt sich mit diesem Schlüssel nicht verlustfrei verschlüsseln: "
+                            "--binary ist für 8-Bit-Texte aus den Bytes 1 bis 254, die das "
+                            "Verfahren sicher wiederherstellt.");
     }
     if (at) {
         const auto place = shown::placeOfByte(plain, *at);

@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace textblock {
@@ -100,7 +101,26 @@ std::string SealWith(std::string_view payload, std::string_view key, TSealCosts 
     return sealed;
 }
 
-std::string Open(std::string_view sealed, std::string_view key, const TCostLimits& limits) {
+std::optional<std::uint64_t> AvailableMemoryKiB() {
+    std::FILE* meminfo = std::fopen("/proc/meminfo", "re");
+    if (meminfo == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::uint64_t> available;
+    char line[256];
+    unsigned long long kib = 0;
+    while (std::fgets(line, sizeof line, meminfo) != nullptr) {
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
+            available = kib;
+            break;
+        }
+    }
+    std::fclose(meminfo);
+    return available;
+}
+
+std::string Open(std::string_view sealed, std::string_view key, const TCostLimits& limits,
+                 TAvailableMemory available) {
     init();
     if (sealed.size() < kHeaderSize + crypto_aead_xchacha20poly1305_ietf_ABYTES ||
         !sealed.starts_with(kMagic)) {
@@ -110,6 +130,11 @@ std::string Open(std::string_view sealed, std::string_view key, const TCostLimit
     if (!within(costs.opslimit, limits.lowest.opslimit, limits.highest.opslimit) ||
         !within(costs.memoryKiB, limits.lowest.memoryKiB, limits.highest.memoryKiB)) {
         notOurs();
+    }
+    // Refused rather than swapping for minutes or being killed.
+    if (const std::optional<std::uint64_t> free = available(); free && *free < costs.memoryKiB) {
+        throw TBlockError("Für diesen Textblock reicht der freie Arbeitsspeicher nicht (" +
+                          std::to_string((costs.memoryKiB + 1023) / 1024) + " MiB nötig).");
     }
     const auto* header = bytesOf(sealed);
     const TDerivedKey aeadKey(key, header + 12, costs);

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,14 @@ struct TCostLimits {
     TSealCosts lowest;
     TSealCosts highest;
 };
-inline constexpr TCostLimits kReadLimits{{1, 8}, {10, 1048576}};
+// Tarnwort writes 3 passes over 256 MiB; reading takes up to libsodium's "sensitive" level, so
+// that a received block cannot cost more than a few seconds and 1 GiB.
+inline constexpr TCostLimits kReadLimits{{1, 8}, {4, 1048576}};
+
+// The memory that the machine has free without swapping (MemAvailable), in KiB; nullopt where
+// it cannot tell.
+using TAvailableMemory = std::optional<std::uint64_t> (*)();
+std::optional<std::uint64_t> AvailableMemoryKiB();
 
 inline constexpr std::size_t kHeaderSize = 52;
 using TSalt = std::array<unsigned char, 16>;
@@ -50,9 +58,11 @@ std::string SealWith(std::string_view payload, std::string_view key, TSealCosts 
 // The payload of sealed bytes. Throws TBlockError: "Der Schlüssel passt nicht, oder der
 // Textblock wurde verändert." for a wrong key or any change; "Dieser Textblock stammt aus einer
 // neueren Version von Tarnwort oder ist beschädigt." for another version or costs outside the
-// limits, before any key is derived.
+// limits, and "Für diesen Textblock reicht der freie Arbeitsspeicher nicht (… MiB nötig)." where
+// the derivation would need more than is free, before any key is derived.
 std::string Open(std::string_view sealed, std::string_view key,
-                 const TCostLimits& limits = kReadLimits);
+                 const TCostLimits& limits = kReadLimits,
+                 TAvailableMemory available = AvailableMemoryKiB);
 
 // The cipher bytes that a found block carries: a sealed block's opened with the key, which a
 // non-empty one needs ("Bitte einen Schlüssel eingeben."), a simple block's as they are.

@@ -1,16 +1,20 @@
 #include "ui/KeySettings.h"
 
 #include "text/Cp1252.h"
+#include "text/ShippedKeys.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
-namespace {
+#include <cerrno>
+#include <cstdio>
 
-// The shipped values, used where the settings file has none.
-const char* const kShippedDefaultKey = "Sonnenblumenfeld7";
-const char* const kShippedPresetKeys[] = {"Wolke", "Gärtnerei", "Wiesen", "Tau"};
+namespace {
 
 // Files saved by older editors are often Windows-1252; their umlauts are not valid UTF-8.
 QString decoded(const QByteArray& file) {
@@ -74,10 +78,12 @@ QStringList listOf(const QString& value) {
 
 TKeySettings KeySettingsOf(const QByteArray& file) {
     TKeySettings settings;
-    for (const char* key : kShippedPresetKeys) {
-        settings.PresetKeys << QString::fromUtf8(key);
+    // The shipped values, used where the settings file has none.
+    for (const std::string_view key : tarnwort::kShippedPresetKeys) {
+        settings.PresetKeys << QString::fromUtf8(key.data(), qsizetype(key.size()));
     }
-    settings.DefaultKey = QString::fromUtf8(kShippedDefaultKey);
+    settings.DefaultKey = QString::fromUtf8(tarnwort::kShippedDefaultKey.data(),
+                                            qsizetype(tarnwort::kShippedDefaultKey.size()));
 
     QString section = QStringLiteral("General");
     for (QString line : decoded(file).split(u'\n')) {
@@ -104,8 +110,48 @@ TKeySettings KeySettingsOf(const QByteArray& file) {
     return settings;
 }
 
+QByteArray ReadSettingsFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that a FIFO in its place cannot hold the window back.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};  // no settings file: the shipped values
+    }
+    QByteArray bytes;
+    const char* ignored = nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ignored = "ist keine gewöhnliche Datei";
+    } else if (info.st_size > kMaxSettingsBytes) {
+        ignored = "ist größer als 1 MiB";
+    } else {
+        bytes.resize(qsizetype(info.st_size));
+        qsizetype filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t got =
+                ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            filled += got;
+        }
+        bytes.resize(filled);
+    }
+    ::close(fd);
+    if (ignored != nullptr) {
+        std::fprintf(stderr,
+                     "Tarnwort: Die Einstellungsdatei „%s“ %s und wird nicht gelesen; es gelten "
+                     "die mitgelieferten Schlüssel.\n",
+                     name.constData(), ignored);
+    }
+    return bytes;
+}
+
 TKeySettings ReadKeySettings() {
-    QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-               QStringLiteral("/Tarnwort/Tarnwort.ini"));
-    return KeySettingsOf(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    return KeySettingsOf(
+        ReadSettingsFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/Tarnwort/Tarnwort.ini")));
 }

@@ -15,6 +15,11 @@ struct TKeySettings {
 // writes.
 TKeySettings ReadKeySettings();
 
+// The settings file's bytes, or none: only a regular file of at most 1 MiB is read, and it is
+// opened without blocking; another file is ignored with a note on stderr.
+inline constexpr qint64 kMaxSettingsBytes = 1 << 20;
+QByteArray ReadSettingsFile(const QString& path);
+
 // The settings of the file's bytes: UTF-8, or Windows-1252 where they are not valid UTF-8.
 // PresetKeys is a list separated by commas; DefaultKey is the whole value, commas included.
 // A value in double quotes keeps its blanks and commas (\" and \\ inside stand for " and \).
