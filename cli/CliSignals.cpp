@@ -42,26 +42,39 @@ void cleanUpAndDie(int signal) {
     ::raise(signal);
 }
 
+void writePrompt() {
+    if (const char* prompt = g_prompt; prompt != nullptr && g_terminalFd >= 0) {
+        [[maybe_unused]] const ssize_t ignored = ::write(g_terminalFd, prompt, std::strlen(prompt));
+    }
+}
+
+// Ctrl+Z at the prompt: the terminal as it was while stopped, then no echo and the prompt again.
 void stopHere(int signal) {
     const int saved = errno;
     restoreTerminal();
-    // Stops with the default action once this handler returns; SIGCONT puts it back.
+    // The signal again with its default action, let through here: the process stops on this
+    // line and goes on after it. A process group without a shell to continue it (one that
+    // setsid started) is not stopped, and goes on at once.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::signal(signal, stopHere);
+    if (g_terminalFd >= 0) {
+        ::tcsetattr(g_terminalFd, TCSANOW, &g_quiet);
+        writePrompt();
+    }
     errno = saved;
 }
 
+// A stop that could not be caught (SIGSTOP), and then a continue: no echo again, in case the
+// shell has set the terminal back meanwhile.
 void goOn(int) {
     const int saved = errno;
-    for (const int s : kStopSignals) {
-        ::signal(s, stopHere);
-    }
     if (g_terminalFd >= 0) {
         ::tcsetattr(g_terminalFd, TCSANOW, &g_quiet);
-        if (const char* prompt = g_prompt) {
-            [[maybe_unused]] const ssize_t ignored =
-                ::write(g_terminalFd, prompt, std::strlen(prompt));
-        }
     }
     errno = saved;
 }

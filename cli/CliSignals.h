@@ -15,7 +15,8 @@ namespace tarnwort::cli {
 void InstallSignalCleanup();
 
 // While a prompt runs: an ending signal first restores saved; SIGTSTP, SIGTTIN and SIGTTOU
-// restore saved and then stop the process; SIGCONT sets quiet again and redraws the prompt.
+// restore saved and stop the process, and when it goes on set quiet again and redraw the
+// prompt; SIGCONT after another stop sets quiet again.
 void GuardPrompt(int fd, const termios& saved, const termios& quiet);
 void SetPromptText(const char* prompt);  // a string literal
 void ReleasePrompt();

@@ -6,6 +6,7 @@
 #include "cipher/Cipher.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 
 #include <csignal>
+#include <fstream>
 #include <cstdlib>
 
 namespace {
@@ -88,6 +90,16 @@ class CliPrompt : public Cli {
         }
     }
 
+    // Until the program has read what was typed (a change of the terminal's mode may drop
+    // what waits unread).
+    void readByTheProgram() const {
+        int waiting = 1;
+        for (int waited = 0; waiting > 0 && waited < 5000; waited += 5) {
+            ::ioctl(m_terminal, FIONREAD, &waiting);
+            ::usleep(5000);
+        }
+    }
+
     bool echoes() const {
         termios t{};
         ::tcgetattr(m_terminal, &t);
@@ -105,7 +117,10 @@ TEST_F(CliPrompt, EchoComesBackAfterASignal) {
         int signal;
         const char* typed;  // how the signal comes, where it is typed
     } cases[] = {
-        {"Ctrl+C", SIGINT, "\x03"}, {"SIGTERM", SIGTERM, nullptr}, {"SIGHUP", SIGHUP, nullptr}};
+        {"Ctrl+C", SIGINT, "\x03"},
+        {"Ctrl+\\", SIGQUIT, "\x1c"},
+        {"SIGTERM", SIGTERM, nullptr},
+        {"SIGHUP", SIGHUP, nullptr}};
     for (const auto& c : cases) {
         m_screen.clear();
         const pid_t pid = startOnTerminal({"encrypt"}, "Text");
@@ -141,6 +156,154 @@ TEST_F(CliPrompt, EditsTheKeyAndEndsItsLine) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(screenUntil("wiederholen: \r\n"), "Schlüssel: \r\nSchlüssel wiederholen: \r\n");
+}
+
+// Whether the process is stopped, as ps shows it.
+bool stopped(pid_t pid) {
+    for (int waited = 0; waited < 5000; waited += 10) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t end = line.rfind(')');
+        if (end != std::string::npos && line.size() > end + 2 && line[end + 2] == 'T') {
+            return true;
+        }
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// Ctrl+Z stops the prompt with the terminal as it was, and fg brings back no echo and the
+// prompt: the rest of the key is not shown. The program runs as a shell runs a job: in a
+// process group of its own in the foreground, with the shell in the same session.
+TEST_F(CliPrompt, StopAndContinueKeepTheRestOfTheKeyHidden) {
+    const std::string block = withKey({"encrypt", "--unsealed"}, "Text").out;
+    int pidPipe[2];
+    ASSERT_EQ(::pipe(pidPipe), 0);
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ::grantpt(m_master);
+    ::unlockpt(m_master);
+    const std::string terminal = ::ptsname(m_master);
+    m_terminal = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    write("stdin", block);
+    const std::string in = path("stdin"), out = path("stdout"), err = path("stderr");
+    const pid_t shell = ::fork();
+    if (shell == 0) {
+        ::setsid();
+        const int tty = ::open(terminal.c_str(), O_RDWR);
+        ::signal(SIGTTOU, SIG_IGN);
+        const pid_t job = ::fork();
+        if (job == 0) {
+            ::setpgid(0, 0);
+            ::signal(SIGTTOU, SIG_DFL);
+            ::dup2(::open(in.c_str(), O_RDONLY), 0);
+            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            ::execl(TARNWORT_CLI, TARNWORT_CLI, "decrypt", nullptr);
+            ::_exit(127);
+        }
+        ::setpgid(job, job);
+        ::tcsetpgrp(tty, job);
+        [[maybe_unused]] const ssize_t told = ::write(pidPipe[1], &job, sizeof job);
+        int status = 0;
+        while (::waitpid(job, &status, 0) != job) {
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+    }
+    pid_t job = 0;
+    ASSERT_EQ(::read(pidPipe[0], &job, sizeof job), ssize_t(sizeof job));
+    ::close(pidPipe[0]);
+    ::close(pidPipe[1]);
+    screenUntil("Schlüssel: ");
+    type("Wie");
+    readByTheProgram();
+    type("\x1a");  // Ctrl+Z
+    ASSERT_TRUE(stopped(job));
+    EXPECT_TRUE(echoes());
+    m_screen.clear();
+    ::kill(job, SIGCONT);  // fg
+    EXPECT_NE(screenUntil("Schlüssel: ").find("Schlüssel: "), std::string::npos);
+    EXPECT_FALSE(echoes());
+    type("sen\n");
+    const TResult r = finish(shell);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Text");
+    EXPECT_EQ(screenUntil("\n").find("sen"), std::string::npos);
+    EXPECT_TRUE(echoes());
+}
+
+// Encrypt asks twice, since a mistyped key makes a sealed block unopenable.
+TEST_F(CliPrompt, EncryptRefusesTwoDifferentKeys) {
+    const pid_t pid = startOnTerminal({"encrypt"}, "Text");
+    screenUntil("Schlüssel: ");
+    type("Wiesen\n");
+    screenUntil("Schlüssel wiederholen: ");
+    type("Wiesem\n");
+    const TResult r = finish(pid);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tarnwort-cli: Die Schlüssel stimmen nicht überein.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(echoes());
+}
+
+// Two prompting runs in one pipe on one terminal: decrypt waits for its block, and each
+// prompt holds the terminal until it has its key, so that the prompts come one after another
+// (three in all: encrypt asks twice) and the terminal ends as it was. In "decrypt | encrypt"
+// both ask at once, and only the lock keeps them apart.
+TEST_F(CliPrompt, TwoPromptsInAPipeTakeTurns) {
+    const std::string block = withKey({"encrypt", "--unsealed"}, "Grüße\n").out;
+    for (const bool encryptFirst : {true, false}) {
+        m_screen.clear();
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ::grantpt(m_master);
+        ::unlockpt(m_master);
+        const std::string terminal = ::ptsname(m_master);
+        m_terminal = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        write("stdin", encryptFirst ? "Grüße\n" : block);
+        const std::string in = path("stdin"), out = path("stdout");
+        const char* first = encryptFirst ? "encrypt" : "decrypt";
+        const char* second = encryptFirst ? "decrypt" : "encrypt";
+        const pid_t session = ::fork();
+        if (session == 0) {
+            ::setsid();
+            ::close(::open(terminal.c_str(), O_RDWR));  // the session's controlling terminal
+            int pipe[2];
+            if (::pipe(pipe) != 0) {
+                ::_exit(126);
+            }
+            if (::fork() == 0) {
+                ::dup2(::open(in.c_str(), O_RDONLY), 0);
+                ::dup2(pipe[1], 1);
+                ::close(pipe[0]);
+                ::execl(TARNWORT_CLI, TARNWORT_CLI, first, nullptr);
+                ::_exit(127);
+            }
+            ::dup2(pipe[0], 0);
+            ::close(pipe[1]);
+            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            ::execl(TARNWORT_CLI, TARNWORT_CLI, second, nullptr);
+            ::_exit(127);
+        }
+        for (int answered = 0; answered < 3; ++answered) {
+            screenUntil(": ");
+            ASSERT_TRUE(m_screen.ends_with(": ")) << first << ": " << m_screen;
+            EXPECT_EQ(m_screen.find("Schlüssel"), m_screen.rfind("Schlüssel")) << m_screen;
+            m_screen.clear();
+            type("Wiesen\n");
+            screenUntil("\n");
+            m_screen.erase(0, m_screen.find('\n') + 1);
+        }
+        const TResult r = finish(session);
+        EXPECT_EQ(r.status, 0) << first << ": " << r.err;
+        if (encryptFirst) {
+            EXPECT_EQ(r.out, "Grüße\n");
+        } else {
+            EXPECT_EQ(withKey({"decrypt"}, r.out).out, "Grüße\n");
+        }
+        EXPECT_TRUE(echoes()) << first;
+        TearDown();
+        m_master = m_terminal = -1;
+    }
 }
 
 std::string fortyThousandCharacterKey() {
