@@ -77,9 +77,12 @@ TEST_P(OutputFile, ReplacesTheFileAndKeepsItsMode) {
     EXPECT_EQ(names().size(), 2u);
 }
 
-// In a child process, which the signal ends.
+// In a child process, which the signal ends: each signal whose default ends a process. The
+// temporary, while it is written, is its owner's only.
 TEST_P(OutputFile, ASignalWhileWritingLeavesTheOldFile) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    ::chmod(out().c_str(), 0644);
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU}) {
         const std::string data(256 << 20, 'x');
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -91,6 +94,14 @@ TEST_P(OutputFile, ASignalWhileWritingLeavesTheOldFile) {
         // child's open files, where it shows as deleted.
         for (int i = 0; i < 20000 && !writing(pid); ++i) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        if (GetParam() == TTemporary::Named) {
+            for (const std::string& name : names()) {
+                struct stat info {};
+                if (name != "out" && ::stat((m_dir / name).c_str(), &info) == 0) {
+                    EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+                }
+            }
         }
         ::kill(pid, signal);
         int status = 0;

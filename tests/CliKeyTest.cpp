@@ -14,8 +14,8 @@
 #include <QLineEdit>
 
 #include <csignal>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -35,7 +35,8 @@ class CliPrompt : public Cli {
         }
     }
 
-    pid_t startOnTerminal(std::vector<std::string> args, std::string_view input = {}) {
+    pid_t startOnTerminal(std::vector<std::string> args, std::string_view input = {},
+                          bool outputToTerminal = false) {
         m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
         EXPECT_GE(m_master, 0);
         ::grantpt(m_master);
@@ -54,9 +55,11 @@ class CliPrompt : public Cli {
         if (pid == 0) {
             // A new session, whose first terminal opened becomes its controlling terminal.
             ::setsid();
-            ::close(::open(terminal.c_str(), O_RDWR));
+            const int tty = ::open(terminal.c_str(), O_RDWR);
             ::dup2(::open(in.c_str(), O_RDONLY), 0);
-            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            ::dup2(outputToTerminal ? tty : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                   1);
+            ::close(tty);
             ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
             ::execv(argv[0], argv.data());
             ::_exit(127);
@@ -116,11 +119,10 @@ TEST_F(CliPrompt, EchoComesBackAfterASignal) {
         const char* name;
         int signal;
         const char* typed;  // how the signal comes, where it is typed
-    } cases[] = {
-        {"Ctrl+C", SIGINT, "\x03"},
-        {"Ctrl+\\", SIGQUIT, "\x1c"},
-        {"SIGTERM", SIGTERM, nullptr},
-        {"SIGHUP", SIGHUP, nullptr}};
+    } cases[] = {{"Ctrl+C", SIGINT, "\x03"},
+                 {"Ctrl+\\", SIGQUIT, "\x1c"},
+                 {"SIGTERM", SIGTERM, nullptr},
+                 {"SIGHUP", SIGHUP, nullptr}};
     for (const auto& c : cases) {
         m_screen.clear();
         const pid_t pid = startOnTerminal({"encrypt"}, "Text");
@@ -304,6 +306,36 @@ TEST_F(CliPrompt, TwoPromptsInAPipeTakeTurns) {
         TearDown();
         m_master = m_terminal = -1;
     }
+}
+
+// Raw bytes would drive the terminal: they go only into a file.
+TEST_F(CliPrompt, RawBytesNeverGoToATerminal) {
+    const std::string simple = withKey({"encrypt", "--unsealed"}, "Text").out;
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        const char* message;
+    } cases[] = {
+        {{"encrypt", "--raw"}, "Text", "Rohe Geheimtext-Bytes (--raw) gehen nicht an ein Terminal"},
+        {{"decrypt", "--binary"},
+         simple,
+         "Rohe Klartext-Bytes (--binary) gehen nicht an ein Terminal"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--key-file", path("key")});
+        const TResult r = finish(startOnTerminal(args, c.input, true));
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_NE(r.err.find(std::string(c.message) + "; mit --out in eine Datei schreiben."),
+                  std::string::npos)
+            << r.err;
+        TearDown();
+        m_master = m_terminal = -1;
+    }
+    // A block is text: it may.
+    const TResult block =
+        finish(startOnTerminal({"encrypt", "--unsealed", "--key-file", path("key")}, "Text", true));
+    EXPECT_EQ(block.status, 0) << block.err;
 }
 
 std::string fortyThousandCharacterKey() {

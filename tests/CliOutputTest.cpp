@@ -71,6 +71,29 @@ TEST_F(CliOut, ASymbolicLinkStaysALink) {
                                                  "real", "stderr", "stdin", "stdout", "sub"}));
 }
 
+// The kernel's rule for links in sticky folders that everyone writes to (/tmp): a link that
+// another user planted there is not followed, one of the user's own is. Needs a second uid.
+TEST_F(CliOut, AForeignLinkInAStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a link of another user needs root to make";
+    }
+    fs::create_directory(path("tmp"));
+    ::chmod(path("tmp").c_str(), 01777);
+    write("target", "vorher");
+    fs::create_symlink(path("target"), path("tmp/foreign"));
+    ASSERT_EQ(::lchown(path("tmp/foreign").c_str(), 65534, 65534), 0);
+    const TResult refused = withKey({"encrypt", "--out", path("tmp/foreign")}, "Text");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("ist eine symbolische Verknüpfung eines anderen Benutzers"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(read("target"), "vorher");
+
+    fs::create_symlink(path("target"), path("tmp/own"));
+    encryptTo(path("tmp/own"));
+    EXPECT_EQ(read("target"), m_expected);
+}
+
 TEST_F(CliOut, AFifoIsWrittenInto) {
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     auto reader = std::async(std::launch::async, [&] { return read("fifo"); });

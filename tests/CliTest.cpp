@@ -365,6 +365,71 @@ TEST_F(Cli, NothingPrintsTheKey) {
     }
 }
 
+// The habits of the command line's best peers: the input as a plain argument, short options,
+// --option=value, "-" for the standard streams, the key on a descriptor.
+TEST_F(Cli, TheCommandLineHabitsOfItsPeers) {
+    const std::string text = "Grüße\n";
+    write("plain", text);
+    const std::string expected = withKey({"encrypt", "--raw"}, text).out;
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        const char* outFile;  // where the output lands, else the standard output
+    } cases[] = {
+        {"plain argument", {"encrypt", "--raw", path("plain")}, "", nullptr},
+        {"-i", {"encrypt", "--raw", "-i", path("plain")}, "", nullptr},
+        {"--in=", {"encrypt", "--raw", "--in=" + path("plain")}, "", nullptr},
+        {"- for stdin", {"encrypt", "--raw", "-"}, text, nullptr},
+        {"-o", {"encrypt", "--raw", "-o", path("o1")}, text, "o1"},
+        {"--out=", {"encrypt", "--raw", "--out=" + path("o2")}, text, "o2"},
+        {"- for stdout", {"encrypt", "--raw", "--out", "-"}, text, nullptr},
+    };
+    for (const auto& c : cases) {
+        const TResult r = withKey(c.args, c.input);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_TRUE((c.outFile ? read(c.outFile) : r.out) == expected) << c.name;
+    }
+    // The key on a descriptor (here the standard input), the text from a file.
+    const TResult fromFd = run({"encrypt", "--raw", "--key-fd", "0", path("plain")}, "Wiesen\n");
+    EXPECT_EQ(fromFd.status, 0) << fromFd.err;
+    EXPECT_TRUE(fromFd.out == expected);
+    EXPECT_EQ(run({"--version"}).out, "tarnwort-cli 1.6\n");
+}
+
+// Decrypt says when it opened a simple block, which nobody has checked, and --sealed-only
+// refuses one; encrypt warns of a key that every Tarnwort has built in.
+TEST_F(Cli, SaysWhatProtectsTheText) {
+    const std::string note =
+        "tarnwort-cli: Hinweis: einfacher Textblock – nicht geschützt und nicht auf Veränderung "
+        "geprüft.\n";
+    const std::string warning =
+        "tarnwort-cli: Warnung: Dieser Schlüssel ist in jedem Tarnwort "
+        "eingebaut und schützt nichts.\n";
+    write("key", "Ein eigener Schlüssel\n");
+    const std::string simple = withKey({"encrypt", "--unsealed"}, "Text").out;
+    const std::string sealed = withKey({"encrypt"}, "Text").out;
+    EXPECT_EQ(withKey({"encrypt"}, "Text").err, "");
+
+    const TResult fromSimple = withKey({"decrypt"}, simple);
+    EXPECT_EQ(fromSimple.out, "Text");
+    EXPECT_EQ(fromSimple.err, note);
+    EXPECT_EQ(withKey({"decrypt"}, sealed).err, "");
+    for (const char* option : {"--sealed-only", "--nur-versiegelt"}) {
+        const TResult refused = withKey({"decrypt", option}, simple);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find("--sealed-only nimmt nur einen versiegelten"),
+                  std::string::npos);
+        EXPECT_EQ(withKey({"decrypt", option}, sealed).out, "Text");
+    }
+
+    for (const char* shipped : {"Sonnenblumenfeld7", "Gärtnerei", "Tau"}) {
+        write("key", std::string(shipped) + "\n");
+        EXPECT_EQ(withKey({"encrypt", "--unsealed"}, "Text").err, warning) << shipped;
+    }
+}
+
 TEST_F(Cli, HelpIsGerman) {
     const TResult r = run({"--help"});
     EXPECT_EQ(r.status, 0);

@@ -3,7 +3,10 @@
 #include "ui/KeySettings.h"
 #include "ui/LocaleTimeSettings.h"
 
+#include <sys/stat.h>
+
 #include <QComboBox>
+#include <QTemporaryDir>
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -51,6 +54,26 @@ class SettingsTest : public QObject {
         const TKeySettings settings = KeySettingsOf(file);
         QCOMPARE(settings.PresetKeys, presets);
         QCOMPARE(settings.DefaultKey, defaultKey);
+    }
+
+    // Only a regular file of at most 1 MiB is read, opened without blocking: a FIFO in its
+    // place would hold the window back before it appears, a device would be read until memory
+    // runs out. The shipped values stand then.
+    void onlyASmallRegularFileIsRead() {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("fifo");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QVERIFY(ReadSettingsFile(fifo).isEmpty());
+        QVERIFY(ReadSettingsFile("/dev/zero").isEmpty());
+        QFile big(dir.filePath("big.ini"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        const QByteArray line = "[General]\nDefaultKey=Groß\n";
+        big.write(line);
+        big.resize(kMaxSettingsBytes + 1);
+        big.close();
+        QVERIFY(ReadSettingsFile(big.fileName()).isEmpty());
+        QVERIFY(big.resize(kMaxSettingsBytes));
+        QVERIFY(ReadSettingsFile(big.fileName()).startsWith(line));
     }
 
     void timeSettingsOfLocales_data() {
