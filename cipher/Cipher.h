@@ -24,8 +24,9 @@ std::uint8_t EncryptChar(std::uint8_t p, std::uint8_t k, std::int32_t i, std::in
 std::uint8_t DecryptChar(std::uint8_t c, std::uint8_t k, std::int32_t i, std::int32_t shiftModulus);
 
 // consume(std::uint8_t) is called exactly n times, in output order, each byte as soon as it is
-// computed. Throws std::invalid_argument for n outside 0..source.size() and for an empty key
-// with n >= 1; the source and the key are then not read.
+// computed and before the next source position is read. Throws std::invalid_argument for n
+// outside 0..source.size() and for an empty key with n >= 1; the source and the key are then
+// not read. For whole texts, TextPieces gives the same bytes at memory speed.
 template <class Consumer>
 void EncryptText(std::string_view source, std::int32_t n, std::string_view key, Consumer&& consume);
 template <class Consumer>
@@ -150,26 +151,46 @@ void forEachBlock(std::string_view source, std::int32_t n, std::string_view key,
     }
 }
 
+// One source position read, transformed and delivered at a time, in output order.
+template <bool Encrypting, class Consumer>
+void forEachByte(std::string_view source, std::int32_t n, std::string_view key,
+                 Consumer& consume) {
+    checkTextArguments(source, n, key);
+    if (n == 0) {
+        return;
+    }
+    const TKeyParams params = DeriveKeyParams(key);
+    const std::int32_t r = RotationCount(n, params);
+    const std::int32_t keyCycle = std::max<std::int32_t>(1, std::int32_t(key.size()) - 1);
+    const std::int32_t firstRun = Encrypting ? n - r : r;
+    const struct {
+        std::int32_t from;
+        std::int32_t count;
+    } runs[] = {{n - firstRun, firstRun}, {0, n - firstRun}};
+    for (const auto& run : runs) {
+        std::int32_t i = 1;  // the key index starts again with each run
+        for (std::int32_t t = 0; t < run.count; ++t) {
+            const auto byte = static_cast<std::uint8_t>(source[std::size_t(run.from + t)]);
+            const auto k = static_cast<std::uint8_t>(key[std::size_t(i - 1)]);
+            consume(Encrypting ? EncryptChar(byte, k, i, params.ShiftModulus)
+                               : DecryptChar(byte, k, i, params.ShiftModulus));
+            i = i + 1 > keyCycle ? 1 : i + 1;
+        }
+    }
+}
+
 }  // namespace detail
 
 template <class Consumer>
 void EncryptText(std::string_view source, std::int32_t n, std::string_view key,
                  Consumer&& consume) {
-    detail::forEachBlock<true>(source, n, key, [&consume](const unsigned char* b, std::size_t k) {
-        for (std::size_t t = 0; t < k; ++t) {
-            consume(static_cast<std::uint8_t>(b[t]));
-        }
-    });
+    detail::forEachByte<true>(source, n, key, consume);
 }
 
 template <class Consumer>
 void DecryptText(std::string_view source, std::int32_t n, std::string_view key,
                  Consumer&& consume) {
-    detail::forEachBlock<false>(source, n, key, [&consume](const unsigned char* b, std::size_t k) {
-        for (std::size_t t = 0; t < k; ++t) {
-            consume(static_cast<std::uint8_t>(b[t]));
-        }
-    });
+    detail::forEachByte<false>(source, n, key, consume);
 }
 
 template <bool Encrypting, class Piece>

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -310,6 +315,36 @@ TEST(Cipher, StreamDeliversExactlyNAndReadsNoFurther) {
         EXPECT_EQ(encryptStream(source, n, "Wiesen"), cipher::Encrypt(prefix, "Wiesen"));
         EXPECT_EQ(decryptStream(source, n, "Wiesen"), cipher::Decrypt(prefix, "Wiesen"));
     }
+}
+
+// Each byte is delivered before the next source position is read. The source lies on two
+// pages, the second unreadable until every byte of the first has been delivered: a cipher that
+// reads ahead faults. The key "dddd" (KeySum 400, RotationDivisor 1) makes R = n, so that both
+// directions read the source in order, and its key cycle of 3 does not divide a page.
+TEST(Cipher, DeliversEachByteBeforeItReadsTheNext) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    auto* memory = static_cast<char*>(
+        ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(memory, MAP_FAILED);
+    std::memset(memory, 'x', 2 * page);
+    const std::string_view source(memory, 2 * page);
+    const auto n = static_cast<std::int32_t>(source.size());
+    for (const bool encrypting : {true, false}) {
+        ASSERT_EQ(::mprotect(memory + page, page, PROT_NONE), 0);
+        std::size_t delivered = 0;
+        const auto consume = [&](std::uint8_t) {
+            if (++delivered == page) {
+                ::mprotect(memory + page, page, PROT_READ);
+            }
+        };
+        if (encrypting) {
+            cipher::EncryptText(source, n, "dddd", consume);
+        } else {
+            cipher::DecryptText(source, n, "dddd", consume);
+        }
+        EXPECT_EQ(delivered, 2 * page);
+    }
+    ::munmap(memory, 2 * page);
 }
 
 TEST(Cipher, RefusesArgumentsOutsideItsDomain) {
