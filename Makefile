@@ -15,9 +15,16 @@ all: build
 deps:
 	@tools/install-deps
 
+# Hardened as Debian builds its packages (stack protector, fortified functions, read-only
+# relocations bound at start), for the programs that are installed and packaged.
+HARDENED := env DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+    CXXFLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) \
+              $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)" \
+    LDFLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
+
 # The build tree's install rules (and so its package) hold the offline page from make web.
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	$(HARDENED) cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DTARNWORT_PAGE=$(CURDIR)/$(WEB)/tarnwort.html
 
 build: deps $(BUILD)/CMakeCache.txt
@@ -64,7 +71,14 @@ bench: deps
 	if [ -n "$$DISPLAY" ]; then $(RELEASE)/bench/tarnwort_window_bench; \
 	else xvfb-run -a -s "-screen 0 1280x1024x24" $(RELEASE)/bench/tarnwort_window_bench; fi
 
-run: build
+# Only the window, and only where there is a screen to show it on.
+run: deps $(BUILD)/CMakeCache.txt
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	    echo "make run: Kein Bildschirm (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt)." >&2; \
+	    echo "make run: Ohne Bildschirm startet Tarnwort in einem virtuellen: xvfb-run make run" >&2; \
+	    exit 1; \
+	fi
+	cmake --build $(BUILD) -j $(JOBS) --target tarnwort
 	$(BUILD)/ui/tarnwort
 
 install: build web
@@ -73,7 +87,7 @@ install: build web
 # A Debian package, tarnwort_<version>_<arch>.deb, in $(PACKAGE).
 PACKAGE := build-package
 package: deps web
-	cmake -S . -B $(PACKAGE) $(GEN) -DCMAKE_BUILD_TYPE=Release -DTARNWORT_BENCH=OFF \
+	$(HARDENED) cmake -S . -B $(PACKAGE) $(GEN) -DCMAKE_BUILD_TYPE=Release -DTARNWORT_BENCH=OFF \
 	    -DTARNWORT_PAGE=$(CURDIR)/$(WEB)/tarnwort.html
 	cmake --build $(PACKAGE) -j $(JOBS)
 	cd $(PACKAGE) && cpack -G DEB

@@ -153,8 +153,7 @@ void forEachBlock(std::string_view source, std::int32_t n, std::string_view key,
 
 // One source position read, transformed and delivered at a time, in output order.
 template <bool Encrypting, class Consumer>
-void forEachByte(std::string_view source, std::int32_t n, std::string_view key,
-                 Consumer& consume) {
+void forEachByte(std::string_view source, std::int32_t n, std::string_view key, Consumer& consume) {
     checkTextArguments(source, n, key);
     if (n == 0) {
         return;

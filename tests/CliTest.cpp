@@ -78,9 +78,10 @@ TEST_F(Cli, SameCipherTextAsTheWindow) {
 // and leaves --out as it was.
 TEST_F(Cli, SealedBlocksBetweenWindowAndCli) {
     const std::string text = "Grüße aus Köln\nZweite Zeile\n";
+    write("key", "Wiesenweg\n");  // not a shipped key, which the window would ask about
     TForm1 form;
     form.setSealCosts({1, 8});
-    windowtest::control<QComboBox>(form, "Schluessel")->setEditText("Wiesen");
+    windowtest::control<QComboBox>(form, "Schluessel")->setEditText("Wiesenweg");
     windowtest::control<TAnsiMemo>(form, "Eingabe")->setPlainText(QString::fromStdString(text));
     form.Button1Click();
     form.findChild<QAction*>("copyAsTextBlock")->trigger();

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -137,6 +138,39 @@ class WindowCommandsTest : public QObject {
         QTest::keyClick(c.Schluessel, Qt::Key_Escape);
         QCOMPARE(c.Ausgabe->text(), before);
         QCOMPARE(c.Label4->text(), QString());
+    }
+
+    // Alt+V and Alt+E run the two commands from anywhere, also from the key box, whose text
+    // they leave as it is; the buttons' captions stay as the form has them.
+    void altVAndAltERunTheCommands() {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TFormControls c(form);
+        c.Schluessel->setFocus();
+        QTRY_VERIFY(c.Schluessel->lineEdit()->hasFocus());
+        const QString key = c.Schluessel->currentText();
+        const std::string plain = c.Eingabe->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+        QTRY_COMPARE(c.Ausgabe->text(), cipher::Encrypt(plain, keyOf(c.Schluessel)));
+        c.Eingabe->setText("");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(c.Eingabe->text(), plain);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+        QCOMPARE(c.Schluessel->currentText(), key);
+        QCOMPARE(c.Button1->text(), QStringLiteral("Verschlüsseln"));
+        QCOMPARE(c.Button2->text(), QStringLiteral("Entschlüsseln"));
+    }
+
+    // The wait cursor stays until the events that the command left (Qt's layout and paint of
+    // the result) have been handled.
+    void theWaitCursorLastsUntilTheResultIsLaidOut() {
+        TForm1 form;
+        TFormControls c(form);
+        form.Button1Click();
+        QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QTRY_VERIFY(QGuiApplication::overrideCursor() == nullptr);
     }
 
     void errorBox_data() {

@@ -43,7 +43,8 @@ struct TShownBox {
 };
 
 // Runs `action`; the error box that it opens is recorded and closed with its OK button.
-inline TShownBox catchErrorBox(const std::function<void()>& action) {
+inline TShownBox answerBox(QMessageBox::StandardButton answer,
+                           const std::function<void()>& action) {
     TShownBox seen;
     QTimer poll;
     poll.setInterval(10);
@@ -59,12 +60,16 @@ inline TShownBox catchErrorBox(const std::function<void()>& action) {
                 static_cast<int>(box->buttons().size()),
                 box->isModal(),
                 box->parentWidget()};
-        box->button(QMessageBox::Ok)->click();
+        box->button(answer)->click();
     });
     poll.start();
     action();
     poll.stop();
     return seen;
+}
+
+inline TShownBox catchErrorBox(const std::function<void()>& action) {
+    return answerBox(QMessageBox::Ok, action);
 }
 
 }  // namespace windowtest

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 
 using windowtest::catchErrorBox;
 using windowtest::control;
@@ -19,7 +20,7 @@ namespace {
 const std::string kPlain =
     "Gr\xFC\xDF"
     "e aus K\xF6ln\r\nZweite Zeile\r\n";
-const std::string kKey = "Wiesen";
+const std::string kKey = "Wiesenweg";
 constexpr textblock::TSealCosts kSmall{1, 8};
 
 // A block as a mail client quotes and re-wraps it.
@@ -171,16 +172,89 @@ class WindowTextBlockTest : public QObject {
         QCOMPARE(copiedBlockBytes(), cipherText);
     }
 
+    // The key of the last encrypt seals exactly while Ausgabe holds that output, decided by
+    // its bytes: a key box changed since, and a character typed and erased in Ausgabe, do not
+    // make a block that opens to garbage; a real change of Ausgabe takes the key box's key.
+    void blockIsSealedWithTheKeyOfItsBytes() {
+        TForm1 form;
+        form.setSealCosts(kSmall);
+        auto* key = control<QComboBox>(form, "Schluessel");
+        auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
+        key->setEditText(QString::fromStdString(kKey));
+        control<TAnsiMemo>(form, "Eingabe")->setText(kPlain);
+        form.Button1Click();
+        const std::string cipherText = ausgabe->text();
+        key->setEditText(QStringLiteral("Ein anderer Schlüssel"));
+        ausgabe->moveCursor(QTextCursor::End);
+        QTest::keyClicks(ausgabe, "x");
+        QTest::keyClick(ausgabe, Qt::Key_Backspace);
+        QCOMPARE(ausgabe->text(), cipherText);
+        form.findChild<QAction*>("copyAsTextBlock")->trigger();
+        QCOMPARE(copiedBlockBytes(kKey), cipherText);
+
+        QTest::keyClicks(ausgabe, "x");
+        form.findChild<QAction*>("copyAsTextBlock")->trigger();
+        QCOMPARE(copiedBlockBytes("Ein anderer Schl\xFCssel"), cipherText + "x");
+    }
+
+    // Sealing with a key that every Tarnwort has built in asks first; cancel copies nothing.
+    void aShippedKeyAsksBeforeItSeals() {
+        TForm1 form;
+        form.setSealCosts(kSmall);
+        control<QComboBox>(form, "Schluessel")->setEditText(QStringLiteral("Gärtnerei"));
+        control<TAnsiMemo>(form, "Eingabe")->setText(kPlain);
+        form.Button1Click();
+        for (const auto answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+            const auto seen = windowtest::answerBox(
+                answer, [&] { form.findChild<QAction*>("copyAsTextBlock")->trigger(); });
+            QCOMPARE(seen.title, QStringLiteral("Tarnwort"));
+            QCOMPARE(seen.text, QStringLiteral("Dieser Schlüssel ist in jedem Tarnwort eingebaut "
+                                               "und schützt nichts. Trotzdem kopieren?"));
+            QCOMPARE(QGuiApplication::clipboard()->text().startsWith("-----BEGIN"),
+                     answer == QMessageBox::Yes);
+        }
+        // The simple block protects nothing anyway, and asks nothing.
+        const auto simple = windowtest::answerBox(QMessageBox::Cancel, [&] {
+            form.findChild<QAction*>("copyAsSimpleTextBlock")->trigger();
+        });
+        QVERIFY(!simple.shown);
+    }
+
+    // A plain text from a simple block says so in Eingabe's tool tip; one from a sealed block
+    // or a cipher text does not.
+    void aSimpleBlockIsNamedAsUnchecked() {
+        TForm1 form;
+        control<QComboBox>(form, "Schluessel")->setEditText(QString::fromStdString(kKey));
+        auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
+        auto* eingabe = control<TAnsiMemo>(form, "Eingabe");
+        const std::string cipherText = cipher::Encrypt(kPlain, kKey);
+        ausgabe->setPlainText(QString::fromLatin1(textblock::Write(cipherText)));
+        form.Button2Click();
+        QCOMPARE(eingabe->toolTip(),
+                 QStringLiteral("Aus einem einfachen Textblock: nicht "
+                                "geschützt und nicht auf Veränderung geprüft."));
+        ausgabe->setPlainText(
+            QString::fromLatin1(textblock::WriteSealed(cipherText, kKey, kSmall)));
+        form.Button2Click();
+        QCOMPARE(eingabe->text(), kPlain);
+        QCOMPARE(eingabe->toolTip(), QString());
+    }
+
   private:
-    // The cipher bytes of the block on the clipboard, a sealed one opened with kKey.
-    static std::string copiedBlockBytes() {
+    // The cipher bytes of the block on the clipboard, a sealed one opened with the key.
+    static std::string copiedBlockBytes(const std::string& key = kKey) {
         const QByteArray copied = QGuiApplication::clipboard()->text().toLatin1();
         const auto block = textblock::Find({copied.data(), std::size_t(copied.size())});
         if (!block) {
             return "(kein Textblock)";
         }
-        return block->kind == textblock::TKind::Sealed ? textblock::Open(block->bytes, kKey)
-                                                       : block->bytes;
+        try {
+            return block->kind == textblock::TKind::Sealed ? textblock::Open(block->bytes, key)
+                                                           : block->bytes;
+        } catch (const textblock::TBlockError& e) {
+            return e.what();
+        }
     }
 };
 

@@ -6,6 +6,14 @@
 
 namespace textblock {
 
+TFingerprint Fingerprint(std::string_view bytes) {
+    TFingerprint digest{};
+    crypto_generichash(digest.data(), digest.size(),
+                       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr,
+                       0);
+    return digest;
+}
+
 void WipeBytes(void* data, std::size_t size) {
     sodium_memzero(data, size);
 }

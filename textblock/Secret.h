@@ -1,11 +1,17 @@
 // Keys and other secrets, wiped from memory when they are no longer needed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace textblock {
+
+// A BLAKE2b-256 digest of the bytes: tells whether a text is still the one seen before without
+// keeping a copy of it.
+using TFingerprint = std::array<unsigned char, 32>;
+TFingerprint Fingerprint(std::string_view bytes);
 
 // Overwrites memory that held a secret, so that it cannot be read later.
 void WipeBytes(void* data, std::size_t size);

@@ -2,6 +2,7 @@
 
 #include "tarnwort.xpm"
 #include "text/Refusals.h"
+#include "text/ShippedKeys.h"
 #include "textblock/SealedBlock.h"
 #include "textblock/TextBlock.h"
 #include "ui/Commands.h"
@@ -13,14 +14,20 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QShortcut>
+#include <QTimer>
 
 #include <limits>
 
@@ -47,14 +54,44 @@ QIcon tarnwortIcon() {
     return icon;
 }
 
-// While a command runs the window takes no input; the pointer says so.
+// While a command runs the window takes no input; the pointer says so, from the click until
+// Qt has laid out and painted the result: the cursor goes back only once the events that the
+// command left (layout, paint) have been handled. It is sent to the display at once, since the
+// command will not let the event loop do so.
 class TBusyCursor {
   public:
-    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TBusyCursor() {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~TBusyCursor() {
+        QTimer::singleShot(0, qApp, [] { QGuiApplication::restoreOverrideCursor(); });
+    }
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
+
+// Alt with a letter is a command key, never typing: in the key box an unbound one would
+// otherwise add its letter to the key. AltGr (Ctrl+Alt on some systems) still types € and @.
+class TNoAltTyping : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers m = key->modifiers();
+            if ((m & Qt::AltModifier) && !(m & Qt::ControlModifier) && !key->text().isEmpty() &&
+                key->text().at(0).isPrint()) {
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// What the window says of a plain text that came out of a simple block.
+const QString kSimpleBlockNote = QStringLiteral(
+    "Aus einem einfachen Textblock: nicht geschützt und nicht auf Veränderung geprüft.");
 
 }  // namespace
 
@@ -109,6 +146,17 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ui.Ausgabe->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.Ausgabe, &QWidget::customContextMenuRequested, this, &TForm1::showAusgabeMenu);
 
+    // Alt+V and Alt+E run the buttons, whose captions stay as the form has them; the key box
+    // never sees Alt and a letter as typing.
+    auto* noAltTyping = new TNoAltTyping(ui.Schluessel);
+    ui.Schluessel->installEventFilter(noAltTyping);  // which hands keys on to its line edit
+    ui.Schluessel->lineEdit()->installEventFilter(noAltTyping);
+    for (const auto& [keys, button] :
+         {std::pair{Qt::ALT | Qt::Key_V, ui.Button1}, std::pair{Qt::ALT | Qt::Key_E, ui.Button2}}) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        connect(shortcut, &QShortcut::activated, button, [button] { button->animateClick(); });
+    }
+
     ui.Button1->setFocus();
 }
 
@@ -126,11 +174,28 @@ void TForm1::Button1Click() {
     run(tarnwort::Button1Click);
     if (ui.Ausgabe->setCount() != sets) {
         m_encryptKey = std::move(key);
+        m_encryptOutput = textblock::Fingerprint(ui.Ausgabe->text());
     }
 }
 
 void TForm1::Button2Click() {
+    // Whether the plain text will come from a simple block, which nobody has checked: the
+    // note goes where the text goes, as Eingabe's tool tip, not into the error box, which
+    // is for failures.
+    bool fromSimpleBlock = false;
+    if (!ui.Ausgabe->holdsTextSet()) {
+        try {
+            const std::optional<textblock::TBlock> block = textblock::Find(ui.Ausgabe->text());
+            fromSimpleBlock = block && block->kind == textblock::TKind::Simple;
+        } catch (...) {
+            // A damaged block: the command refuses it.
+        }
+    }
+    const std::uint64_t sets = ui.Eingabe->setCount();
     run(tarnwort::Button2Click);
+    if (ui.Eingabe->setCount() != sets) {
+        ui.Eingabe->setToolTip(fromSimpleBlock ? kSimpleBlockNote : QString());
+    }
 }
 
 void TForm1::run(void (*command)(const tarnwort::TCommandControls&)) {
@@ -154,13 +219,25 @@ void TForm1::showAusgabeMenu(const QPoint& at) {
 
 void TForm1::copyAusgabeAsTextBlock(bool sealed) {
     try {
-        const TBusyCursor busy;  // the key derivation takes a moment
-        // The key that made the cipher text, else the one in the key box.
-        const bool ownOutput = ui.Ausgabe->holdsTextSet();
+        // The key that made the cipher text while Ausgabe holds exactly that encrypt's output
+        // (also after an edit undone), else the one in the key box.
+        std::string text = ui.Ausgabe->text();
+        const bool ownOutput = m_encryptOutput && textblock::Fingerprint(text) == *m_encryptOutput;
         const textblock::TSecret boxKey(ownOutput ? std::string() : m_key->text());
         const std::string_view key = ownOutput ? m_encryptKey.view() : boxKey.view();
+        // A key that every Tarnwort has built in protects nothing: asked first.
+        if (sealed && tarnwort::IsShippedKey(key) &&
+            QMessageBox::question(
+                this, QStringLiteral("Tarnwort"),
+                QString::fromUtf8(tarnwort::kShippedKeyWarning.data(),
+                                  qsizetype(tarnwort::kShippedKeyWarning.size())) +
+                    QStringLiteral(" Trotzdem kopieren?"),
+                QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Yes) {
+            return;
+        }
+        const TBusyCursor busy;  // the key derivation takes a moment
         // The cipher bytes that decrypt would use, not the field's text with a block in it.
-        const tarnwort::TCipherSource source(ui.Ausgabe->text(), *ui.Ausgabe, key);
+        const tarnwort::TCipherSource source(std::move(text), *ui.Ausgabe, key);
         std::string block;
         if (sealed) {
             tarnwort::RefuseEmptyKey(source.bytes(), key);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class TForm1 : public QWidget {
@@ -38,8 +39,10 @@ class TForm1 : public QWidget {
     Ui::TForm1 ui;
     QAction* m_copyAsTextBlock;
     QAction* m_copyAsSimpleTextBlock;
-    // The key that made the cipher text in Ausgabe, while Ausgabe holds it unchanged.
+    // The key of the last encrypt, and what its output was: a block is sealed with that key
+    // exactly while Ausgabe holds those bytes, else with the key box's.
     textblock::TSecret m_encryptKey;
+    std::optional<textblock::TFingerprint> m_encryptOutput;
     textblock::TSealCosts m_sealCosts = textblock::kDefaultCosts;
     std::unique_ptr<TComboField> m_key;
     std::unique_ptr<TProgressAdapter> m_progress;

@@ -53,4 +53,9 @@ if grep -q '^E:' "$work/lintian.log"; then
   cat "$work/lintian.log"
   fail "lintian reports errors"
 fi
+# The build tree is hardened as Debian builds packages (the Makefile's dpkg-buildflags).
+if grep -q 'hardening-' "$work/lintian.log"; then
+  grep 'hardening-' "$work/lintian.log"
+  fail "the programs are not hardened"
+fi
 echo "package: $(basename "$deb") holds what it should; lintian: $(grep -c '^[WE]:' "$work/lintian.log" || true) warnings"
