@@ -76,6 +76,10 @@ describe("from disk", () => {
                                    { eingabe: "", ausgabe: quoted, schluessel: key });
       assert.equal(result.eingabe, shownText);
       assert.equal(result.ausgabe, quoted.replaceAll("\r\n", "\n"));  // as a textarea holds it
+      // A simple block is named as unchecked: whoever can edit the text can swap one in.
+      assert.equal(result.meldung, name === "sealed"
+        ? "Entschlüsselt: versiegelter Textblock, unverändert."
+        : "Entschlüsselt: einfacher Textblock – nicht geschützt und nicht auf Veränderung geprüft.");
     });
 
     test(`a ${name} block made in the page opens in tarnwort-cli`, async () => {
