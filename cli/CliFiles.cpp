@@ -1,5 +1,6 @@
 #include "cli/CliFiles.h"
 
+#include "cli/CliFd.h"
 #include "cli/CliSignals.h"
 #include "text/CommandError.h"
 #include "text/Refusals.h"
@@ -33,29 +34,6 @@ using textblock::Wipe;
 [[noreturn]] void writeError(const std::string& path, int error) {
     fileError("Die Ausgabedatei lässt sich nicht schreiben:", path, error);
 }
-
-// A file descriptor closed on every path.
-class TFd {
-  public:
-    explicit TFd(int fd) : m_fd(fd) {}
-    ~TFd() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int get() const { return m_fd; }
-    // Closes now, so that a failing close is seen; false with errno set.
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int m_fd;
-};
 
 std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, bool secret) {
     std::string data;

@@ -1,5 +1,6 @@
 #include "cli/CliPrompt.h"
 
+#include "cli/CliFd.h"
 #include "cli/CliSignals.h"
 #include "text/CommandError.h"
 #include "textblock/Secret.h"
@@ -22,22 +23,6 @@ namespace {
 
 using textblock::AppendWiping;
 using textblock::Wipe;
-
-class TFd {
-  public:
-    explicit TFd(int fd) : m_fd(fd) {}
-    ~TFd() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 void writeAll(int fd, std::string_view data) {
     while (!data.empty()) {

@@ -1,0 +1,30 @@
+// A file descriptor of tarnwort-cli, closed on every path.
+#pragma once
+
+#include <unistd.h>
+
+namespace tarnwort::cli {
+
+class TFd {
+  public:
+    explicit TFd(int fd) : m_fd(fd) {}
+    ~TFd() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int get() const { return m_fd; }
+    // Closes now, so that a failing close is seen; false with errno set.
+    bool close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int m_fd;
+};
+
+}  // namespace tarnwort::cli
