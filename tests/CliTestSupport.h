@@ -7,10 +7,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -74,15 +78,33 @@ class Cli : public testing::Test {
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
         pid_t pid = 0;
         EXPECT_EQ(posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), environ), 0);
+        for (const std::string& a : args) {
+            m_started[pid] += a + " ";
+        }
         posix_spawn_file_actions_destroy(&files);
         posix_spawnattr_destroy(&attributes);
         return pid;
     }
 
-    // Waits for the program; a status of -1 means that a signal ended it.
+    // Waits for the program; a status of -1 means that a signal ended it. A run that hangs
+    // (a broken reader waiting for input that never comes) is killed after kHang and fails
+    // the test with its command line, so that the suite fails fast and says which case hung;
+    // its status is then -2.
+    static constexpr std::chrono::seconds kHang{10};
     TResult finish(pid_t pid) const {
         int status = 0;
-        waitpid(pid, &status, 0);
+        const auto deadline = std::chrono::steady_clock::now() + kHang;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "hung for " << kHang.count()
+                              << " s and was killed: " << m_started[pid];
+                return {-2, read("stdout"), read("stderr")};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        m_started.erase(pid);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read("stdout"), read("stderr")};
     }
 
@@ -108,6 +130,7 @@ class Cli : public testing::Test {
     }
 
     fs::path m_dir;
+    mutable std::map<pid_t, std::string> m_started;  // the command line of each running child
 };
 
 }  // namespace clitest
