@@ -102,6 +102,11 @@ std::string SealWith(std::string_view payload, std::string_view key, TSealCosts 
 }
 
 std::optional<std::uint64_t> AvailableMemoryKiB() {
+#ifdef __EMSCRIPTEN__
+    // A page cannot see the machine's memory (and its engine has no files): the browser
+    // refuses an allocation it cannot give, which fails as std::bad_alloc.
+    return std::nullopt;
+#endif
     std::FILE* meminfo = std::fopen("/proc/meminfo", "re");
     if (meminfo == nullptr) {
         return std::nullopt;
