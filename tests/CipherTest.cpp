@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -305,6 +306,32 @@ TEST(Cipher, FirstLossyPositionFollowsTheRuns) {
         }
         const auto n = static_cast<std::int32_t>(text.size());
         ASSERT_EQ(cipher::FirstLossyPosition(text, n, key), firstDiff);
+    }
+}
+
+// At the rotation's seam, the 0-based position R that starts the cipher text: a 0 or 255
+// there is lost exactly where its shift is at most 254. Both keys have KeySum mod 100 = 2, so
+// R = 10 div 2 = 5, and two bytes, so every position takes key byte 1: "a\x05" (KeySum 102,
+// ShiftModulus 10) shifts by 97 + 10 - 1 = 106; "\xFF/" (KeySum 302, ShiftModulus 3) by
+// 255 + 3 - 1 = 257, which brings every byte back.
+TEST(Cipher, LossyBytesAtTheSeam) {
+    const struct {
+        std::string key;
+        char byte;
+        std::optional<std::size_t> lost;
+    } rows[] = {
+        {"a\x05", '\0', 5},
+        {"a\x05", '\xFF', 5},
+        {"\xFF/", '\0', std::nullopt},
+        {"\xFF/", '\xFF', std::nullopt},
+    };
+    for (const auto& r : rows) {
+        ASSERT_EQ(cipher::RotationCount(10, cipher::DeriveKeyParams(r.key)), 5);
+        std::string text = "abcdefghij";
+        text[5] = r.byte;
+        EXPECT_EQ(cipher::FirstLossyPosition(text, 10, r.key), r.lost)
+            << int(static_cast<unsigned char>(r.byte));
+        EXPECT_EQ(cipher::Decrypt(cipher::Encrypt(text, r.key), r.key) == text, !r.lost);
     }
 }
 

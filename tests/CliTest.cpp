@@ -108,6 +108,7 @@ TEST_F(Cli, SealedBlocksBetweenWindowAndCli) {
 
 TEST_F(Cli, RefusalsAndTheirExitStatus) {
     write("emptykey", "\n");
+    write("bomkey", "\xEF\xBB\xBF");
     write("lossykey", "\x01");
     write("omegakey", "Schlüssel€Ω\n");
     write("latin1key", "Schl\xFCssel\n");
@@ -134,6 +135,22 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
          1,
          "Byte 3 (Wert 255) lässt sich mit diesem Schlüssel nicht verlustfrei verschlüsseln: "
          "--binary ist für 8-Bit-Texte aus den Bytes 1 bis 254"},
+        {"lossy character after CR LF, named by its place",
+         {"encrypt", "--key-file", path("lossykey")},
+         "a\r\nbÿ",
+         1,
+         "Das Zeichen „ÿ“ in Zeile 2, Spalte 2 lässt sich mit diesem Schlüssel nicht "
+         "verlustfrei verschlüsseln."},
+        {"key file of only a byte-order mark",
+         {"encrypt", "--key-file", path("bomkey")},
+         "Text",
+         1,
+         "Bitte einen Schlüssel eingeben."},
+        {"empty text, sealed without a key",
+         {"encrypt", "--key-file", path("bomkey")},
+         "",
+         1,
+         "Bitte einen Schlüssel eingeben."},
         {"lossy character, named by its place",
          {"encrypt", "--key-file", path("lossykey")},
          "a\nbÿ",

@@ -58,6 +58,19 @@ TEST(SealedBlock, KnownAnswer) {
     EXPECT_EQ(Open(expected, "Schluessel"), "Klartext");
 }
 
+// An empty text seals and opens; no text seals without a key, since nothing could open it.
+TEST(SealedBlock, AnEmptyTextSealsButNeverWithoutAKey) {
+    EXPECT_EQ(Open(textblock::Seal("", "Wiesen", kSmall), "Wiesen"), "");
+    for (const std::string payload : {"", "Text"}) {
+        try {
+            textblock::Seal(payload, "", kSmall);
+            ADD_FAILURE() << "sealed without a key: " << payload;
+        } catch (const tarnwort::TCommandError& e) {
+            EXPECT_STREQ(e.what(), "Bitte einen Schlüssel eingeben.");
+        }
+    }
+}
+
 TEST(SealedBlock, RoundTripsAndKnowsAWrongKey) {
     const std::string payload("Geheim\0text \xFF", 13);
     const std::string block = textblock::WriteSealed(payload, "Wiesen", kSmall, "\r\n");

@@ -118,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MangledRow{"AsWritten", kBlock},
         MangledRow{"CrLf", mangle(kBlock, [](std::string l) { return l + "\r\n"; })},
+        MangledRow{"LoneCr", mangle(kBlock, [](std::string l) { return l + "\r"; })},
         MangledRow{"BlanksAtBothEnds",
                    mangle(kBlock, [](std::string l) { return "  \t" + l + " \n"; })},
         MangledRow{"BeginInsideALineBefore", "Siehe -----BEGIN TARNWORT----- unten:\n" + kBlock},

@@ -100,6 +100,11 @@ TEST(Utf8, RefusalNamesThePlace) {
         {"\xEF\xBB\xBF"
          "ab\xFF",
          "Die Eingabe ist kein gültiges UTF-8 (Byte 6)."},
+        {"\nŁ", "Das Zeichen „Ł“ in Zeile 2, Spalte 1 gibt es im Zeichensatz Windows-1252 nicht."},
+        {"\r\nab\r\nŁ",
+         "Das Zeichen „Ł“ in Zeile 3, Spalte 1 gibt es im Zeichensatz Windows-1252 nicht."},
+        {"a\rb\rŁ",  // a lone CR breaks no line: it is a character (␍)
+         "Das Zeichen „Ł“ in Zeile 1, Spalte 5 gibt es im Zeichensatz Windows-1252 nicht."},
     };
     for (const auto& c : cases) {
         for (const bool own : {false, true}) {
@@ -108,6 +113,59 @@ TEST(Utf8, RefusalNamesThePlace) {
                 ADD_FAILURE() << "not refused: " << c.message;
             } catch (const std::exception& e) {
                 EXPECT_EQ(e.what(), c.message) << "own storage " << own;
+            }
+        }
+    }
+}
+
+// The field rule, character by character, from an independent statement of it: each row is a
+// character (UTF-8) and the bytes it stands for, inside a text of more than 8 bytes that does
+// not end in a line feed (so that the word-at-a-time path meets the text's end), and back.
+TEST(Utf8, EachCharacterAsTheRuleSays) {
+    using tarnwort::utf8text::BytesFromUtf8;
+    using tarnwort::utf8text::ShownUtf8;
+    const struct {
+        const char* name;
+        std::string character;
+        std::string bytes;
+        std::string shown;  // how the bytes are shown again
+    } rows[] = {
+        {"ASCII", "a", "a", "a"},
+        {"euro, Windows-1252's 0x80", "€", "\x80", "€"},
+        {"y with diaeresis, 0xFF", "ÿ", "\xFF", "ÿ"},
+        {"C1 control without a character", "\u0081", "\x81", "\u0081"},
+        {"first control picture", "\u2400", std::string(1, '\0'), "\u2400"},
+        {"last control picture of a C0 byte", "\u241F", "\x1F", "\u241F"},
+        {"picture of DEL", "\u2421", "\x7F", "\u2421"},
+        {"raw control", "\x01", "\x01", "\u2401"},
+        {"tab", "\t", "\t", "\t"},
+        {"line feed", "\n", "\r\n", "\n"},
+        {"CR LF", "\r\n", "\r\n", "\n"},
+        {"lone CR", "\r", "\r", "\u240D"},
+        {"lone CR before CR LF", "\r\r\n", "\r\r\n", "\u240D\n"},
+        {"lone CR after CR LF", "\r\n\r", "\r\n\r", "\n\u240D"},
+        {"picture of LF", "\u240A", "\n", "\u240A"},
+    };
+    for (const auto& r : rows) {
+        for (const std::string& before : {std::string("Vorspann "), std::string()}) {
+            const std::string text = before + r.character + "Ende";
+            const std::string bytes = before + r.bytes + "Ende";
+            EXPECT_EQ(BytesFromUtf8(std::string_view(text)), bytes) << r.name;
+            EXPECT_EQ(BytesFromUtf8(std::string(text)), bytes) << r.name;
+            EXPECT_EQ(ShownUtf8(bytes), before + r.shown + "Ende") << r.name;
+        }
+    }
+    // Outside Windows-1252 and its control pictures: refused by name, beyond the BMP too.
+    for (const std::string character : {"\u2420", "\U00010000", "\U0001F600"}) {
+        const std::string text = "Vorspann " + character + "Ende";
+        for (const bool own : {false, true}) {
+            try {
+                own ? BytesFromUtf8(std::string(text)) : BytesFromUtf8(std::string_view(text));
+                ADD_FAILURE() << "not refused: " << character;
+            } catch (const std::exception& e) {
+                EXPECT_EQ(e.what(), "Das Zeichen „" + character +
+                                        "“ in Zeile 1, Spalte 10 gibt es im Zeichensatz "
+                                        "Windows-1252 nicht.");
             }
         }
     }

@@ -26,7 +26,13 @@ void RefuseKeyCharacter() {
 }
 
 void RefuseEmptyKey(std::string_view source, std::string_view key) {
-    if (!source.empty() && key.empty()) {
+    if (!source.empty()) {
+        RefuseEmptyKey(key);
+    }
+}
+
+void RefuseEmptyKey(std::string_view key) {
+    if (key.empty()) {
         throw TCommandError("Bitte einen Schlüssel eingeben.");
     }
 }

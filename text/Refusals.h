@@ -14,6 +14,8 @@ std::int32_t TextLength(std::size_t codeUnits);
 [[noreturn]] void RefuseKeyCharacter();
 // A non-empty source needs a key.
 void RefuseEmptyKey(std::string_view source, std::string_view key);
+// A sealed block needs a key even for an empty text: without one it could not be opened.
+void RefuseEmptyKey(std::string_view key);
 // A cipher text that would not decrypt to the plain text is never produced. The byte is named
 // by its line and column, or for a text of bytes by its offset.
 enum class TPlaceStyle { LineAndColumn, ByteOffset };

@@ -73,6 +73,7 @@ bool within(std::uint32_t value, std::uint32_t lowest, std::uint32_t highest) {
 }  // namespace
 
 std::string Seal(std::string_view payload, std::string_view key, TSealCosts costs) {
+    tarnwort::RefuseEmptyKey(key);
     init();
     TSalt salt;
     TNonce nonce;

@@ -49,7 +49,8 @@ inline constexpr std::size_t kHeaderSize = 52;
 using TSalt = std::array<unsigned char, 16>;
 using TNonce = std::array<unsigned char, 24>;
 
-// The sealed bytes of the payload, with a random salt and nonce.
+// The sealed bytes of the payload, with a random salt and nonce. An empty key is refused
+// ("Bitte einen Schlüssel eingeben."), also for an empty payload.
 std::string Seal(std::string_view payload, std::string_view key, TSealCosts costs = kDefaultCosts);
 // The same with the salt and nonce given.
 std::string SealWith(std::string_view payload, std::string_view key, TSealCosts costs,

@@ -36,7 +36,7 @@ EM_JS(void, tellDeriving, (), { Module["onDeriving"] && Module["onDeriving"](); 
 // seals even an empty text, and never without a key.
 textblock::TSecret keyOf(std::string_view utf8) {
     textblock::TSecret key(tarnwort::utf8text::KeyBytesFromUtf8(utf8, false));
-    tarnwort::RefuseEmptyKey(" ", key.view());
+    tarnwort::RefuseEmptyKey(key.view());
     return key;
 }
 
