@@ -52,12 +52,17 @@ void refuseForeignLink(const std::string& link, const struct stat& info, const s
 }
 
 // The path of the file that path names, past every symbolic link; the links stay as they are.
+// As many links are followed as the kernel follows (40), no more.
+constexpr int kMaxLinks = 40;
 std::string followLinks(const std::string& path) {
     std::string at = path;
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int hops = 0;; ++hops) {
         struct stat info {};
         if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return at;
+        }
+        if (hops == kMaxLinks) {
+            writeError(path, ELOOP);
         }
         refuseForeignLink(at, info, path);
         std::string target(PATH_MAX, '\0');
@@ -68,7 +73,6 @@ std::string followLinks(const std::string& path) {
         target.resize(static_cast<std::size_t>(length));
         at = target.starts_with('/') ? target : folderOf(at) + "/" + target;
     }
-    writeError(path, ELOOP);
 }
 
 // The pieces of write into fd; a failed write ends it with the path's error.

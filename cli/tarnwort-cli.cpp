@@ -8,6 +8,7 @@
 #include "text/FailureText.h"
 #include "text/ShippedKeys.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -68,6 +69,14 @@ int main(int argc, char** argv) {
     ::mallopt(M_MMAP_MAX, 0);
     ::mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     InstallSignalCleanup();
+    // A standard stream that the caller closed (0<&-) is /dev/null: otherwise the first file
+    // or terminal opened would take its number, and be read or written as that stream.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF &&
+            ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) {
+            return 1;
+        }
+    }
     TCliOptions options;
     try {
         options = ParseCliOptions(argc, argv);

@@ -2,8 +2,10 @@
 // and a signal during a large output leaves nothing behind.
 #include "CliTestSupport.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 
 #include <csignal>
 #include <cstring>
@@ -92,6 +94,96 @@ TEST_F(CliOut, AForeignLinkInAStickyFolderIsNotFollowed) {
     fs::create_symlink(path("target"), path("tmp/own"));
     encryptTo(path("tmp/own"));
     EXPECT_EQ(read("target"), m_expected);
+}
+
+// As many links as the kernel follows (40), and one more is refused.
+TEST_F(CliOut, FortyLinksAreFollowedNotFortyOne) {
+    for (const int links : {40, 41}) {
+        const std::string dir = path("chain" + std::to_string(links));
+        fs::create_directory(dir);
+        for (int i = 0; i < links; ++i) {
+            fs::create_symlink(i + 1 == links ? "target" : "link" + std::to_string(i + 1),
+                               dir + "/link" + std::to_string(i));
+        }
+        const TResult r =
+            withKey({"encrypt", "--raw", "--in", path("plain"), "--out", dir + "/link0"});
+        if (links == 40) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(read("chain40/target") == m_expected);
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("(zu viele symbolische Verknüpfungen)"), std::string::npos)
+                << r.err;
+            EXPECT_FALSE(fs::exists(dir + "/target"));
+        }
+    }
+}
+
+// A listening Unix socket takes the output; /dev/tty without a controlling terminal refuses it
+// with the reason, as a device.
+TEST_F(CliOut, ASocketIsWrittenIntoAndAMissingTerminalSaysWhy) {
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = path("socket");
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    auto received = std::async(std::launch::async, [listener] {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        std::string data;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(connection, buffer, sizeof buffer)) > 0;) {
+            data.append(buffer, std::size_t(got));
+        }
+        ::close(connection);
+        return data;
+    });
+    encryptTo(socketPath);
+    EXPECT_TRUE(received.get() == m_expected);
+    ::close(listener);
+
+    const TResult noTerminal = withKey({"encrypt", "--in", path("plain"), "--out", "/dev/tty"});
+    EXPECT_EQ(noTerminal.status, 1);
+    EXPECT_NE(noTerminal.err.find("„/dev/tty“ (niemand nimmt die Daten entgegen)"),
+              std::string::npos)
+        << noTerminal.err;
+}
+
+// With the standard input closed (0<&-), the files that a run opens do not take its number:
+// it reads as empty, and a file named by --in is read once, as itself.
+TEST_F(CliOut, AClosedStandardInputIsEmpty) {
+    std::string program = TARNWORT_CLI;
+    for (const bool fromFile : {false, true}) {
+        std::vector<std::string> args = {program,     "decrypt", "--key-file",
+                                         path("key"), "--out",   path("out")};
+        if (fromFile) {
+            write("block", withKey({"encrypt", "--unsealed", "--in", path("plain")}).out);
+            args.insert(args.end(), {"--in", path("block")});
+        }
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addclose(&files, 0);
+        posix_spawn_file_actions_addopen(&files, 2, path("stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+        const TResult r = finish(pid);
+        if (fromFile) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(read("out"), "Hallo\n");
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("Die Eingabe enthält keinen Textblock"), std::string::npos)
+                << r.err;
+        }
+    }
 }
 
 TEST_F(CliOut, AFifoIsWrittenInto) {
