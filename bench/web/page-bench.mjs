@@ -17,7 +17,7 @@ function cliMs(args, input) {
   fs.writeFileSync(path.join(dir, "in"), input);
   const t = process.hrtime.bigint();
   execFileSync(cli, [...args, "--key-file", path.join(dir, "key"), "--in", path.join(dir, "in"),
-                     "--out", path.join(dir, "out")]);
+                     "--out", path.join(dir, "out")], { stdio: "ignore" });
   return Number(process.hrtime.bigint() - t) / 1e6;
 }
 
