@@ -151,9 +151,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     auto* noAltTyping = new TNoAltTyping(ui.Schluessel);
     ui.Schluessel->installEventFilter(noAltTyping);  // which hands keys on to its line edit
     ui.Schluessel->lineEdit()->installEventFilter(noAltTyping);
-    for (const auto& [keys, button] :
-         {std::pair{Qt::ALT | Qt::Key_V, ui.Button1}, std::pair{Qt::ALT | Qt::Key_E, ui.Button2}}) {
-        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+    const std::pair<QKeyCombination, QPushButton*> accelerators[] = {
+        {Qt::ALT | Qt::Key_V, ui.Button1}, {Qt::ALT | Qt::Key_E, ui.Button2}};
+    for (const auto& accelerator : accelerators) {
+        QPushButton* button = accelerator.second;
+        auto* shortcut = new QShortcut(QKeySequence(accelerator.first), this);
         connect(shortcut, &QShortcut::activated, button, [button] { button->animateClick(); });
     }
 
