@@ -1,6 +1,7 @@
 // Text blocks in the real window: decrypting a pasted block, refusing a damaged one, and the
 // context menu's "Als Textblock kopieren".
 #include "WindowTestSupport.h"
+#include "WipeWatch.h"
 #include "cipher/Cipher.h"
 #include "textblock/SealedBlock.h"
 #include "textblock/TextBlock.h"
@@ -195,6 +196,22 @@ class WindowTextBlockTest : public QObject {
         QTest::keyClicks(ausgabe, "x");
         form.findChild<QAction*>("copyAsTextBlock")->trigger();
         QCOMPARE(copiedBlockBytes("Ein anderer Schl\xFCssel"), cipherText + "x");
+    }
+
+    // The key that the window remembers for sealing is wiped when the window goes.
+    void theRememberedKeyIsWiped() {
+        const QString key = QStringLiteral("Erinnerter-Schlüssel-0815");
+        const std::string bytes = "Erinnerter-Schl\xFCssel-0815";
+        std::size_t before = 0;
+        {
+            TForm1 form;
+            control<QComboBox>(form, "Schluessel")->setEditText(key);
+            control<TAnsiMemo>(form, "Eingabe")->setText(kPlain);
+            form.Button1Click();
+            control<QComboBox>(form, "Schluessel")->setEditText(QStringLiteral("anders"));
+            before = wipewatch::wipedHolding(bytes);
+        }
+        QVERIFY(wipewatch::wipedHolding(bytes) > before);
     }
 
     // Sealing with a key that every Tarnwort has built in asks first; cancel copies nothing.

@@ -52,7 +52,7 @@ class TDerivedKey {
             throw std::bad_alloc();  // the only way it fails within the limits
         }
     }
-    ~TDerivedKey() { sodium_memzero(m_key, sizeof m_key); }
+    ~TDerivedKey() { WipeBytes(m_key, sizeof m_key); }
     TDerivedKey(const TDerivedKey&) = delete;
     TDerivedKey& operator=(const TDerivedKey&) = delete;
     const unsigned char* get() const { return m_key; }

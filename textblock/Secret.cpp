@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+// Tests define these to watch every wipe: what is about to be wiped, and that it then holds
+// only zeros. The programs define neither, and nothing is called.
+extern "C" {
+__attribute__((weak)) void TarnwortWiping(const void* data, std::size_t size);
+__attribute__((weak)) void TarnwortWiped(const void* data, std::size_t size);
+}
+
 namespace textblock {
 
 TFingerprint Fingerprint(std::string_view bytes) {
@@ -15,12 +22,18 @@ TFingerprint Fingerprint(std::string_view bytes) {
 }
 
 void WipeBytes(void* data, std::size_t size) {
+    if (TarnwortWiping != nullptr) {
+        TarnwortWiping(data, size);
+    }
     sodium_memzero(data, size);
+    if (TarnwortWiped != nullptr) {
+        TarnwortWiped(data, size);
+    }
 }
 
 void Wipe(std::string& s) {
     s.resize(s.capacity());
-    sodium_memzero(s.data(), s.size());
+    WipeBytes(s.data(), s.size());
     s.clear();
 }
 
