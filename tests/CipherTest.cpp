@@ -310,20 +310,20 @@ TEST(Cipher, FirstLossyPositionFollowsTheRuns) {
 }
 
 // At the rotation's seam, the 0-based position R that starts the cipher text: a 0 or 255
-// there is lost exactly where its shift is at most 254. Both keys have KeySum mod 100 = 2, so
-// R = 10 div 2 = 5, and two bytes, so every position takes key byte 1: "a\x05" (KeySum 102,
-// ShiftModulus 10) shifts by 97 + 10 - 1 = 106; "\xFF/" (KeySum 302, ShiftModulus 3) by
-// 255 + 3 - 1 = 257, which brings every byte back.
+// there is lost exactly where its shift is at most 254. Both keys have KeySum 402 (so
+// RotationDivisor 2, R = 10 div 2 = 5, ShiftModulus 11) and two bytes, so every position takes
+// key byte 1: 0xF4 shifts by 244 + 11 - 1 = 254, the last shift that loses; 0xF5 by 255, the
+// first that brings every byte back.
 TEST(Cipher, LossyBytesAtTheSeam) {
     const struct {
         std::string key;
         char byte;
         std::optional<std::size_t> lost;
     } rows[] = {
-        {"a\x05", '\0', 5},
-        {"a\x05", '\xFF', 5},
-        {"\xFF/", '\0', std::nullopt},
-        {"\xFF/", '\xFF', std::nullopt},
+        {"\xF4\x9E", '\0', 5},
+        {"\xF4\x9E", '\xFF', 5},
+        {"\xF5\x9D", '\0', std::nullopt},
+        {"\xF5\x9D", '\xFF', std::nullopt},
     };
     for (const auto& r : rows) {
         ASSERT_EQ(cipher::RotationCount(10, cipher::DeriveKeyParams(r.key)), 5);

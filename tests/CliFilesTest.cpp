@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/inotify.h>
 #include <chrono>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +134,37 @@ TEST_P(OutputFile, AFileSizeLimitLeavesTheOldFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(names(), std::vector<std::string>{"out"});
     EXPECT_EQ(content(), "vorher");
+}
+
+// The short-lived names (a named temporary, or the name an unnamed file takes before it is
+// renamed over the old one) are new in every run and say nothing of the process: a name that
+// another user could guess could be taken first.
+TEST_P(OutputFile, TemporaryNamesDifferBetweenRuns) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, m_dir.c_str(), IN_CREATE), 0);
+    for (int run = 0; run < 3; ++run) {
+        WriteOutput(out(), "neu", GetParam());
+    }
+    std::vector<std::string> created;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && std::string(event->name) != "out") {
+                created.emplace_back(event->name);
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    ASSERT_EQ(created.size(), 3u);
+    std::sort(created.begin(), created.end());
+    EXPECT_EQ(std::unique(created.begin(), created.end()), created.end());
+    for (const std::string& name : created) {
+        EXPECT_EQ(name.find(std::to_string(::getpid())), std::string::npos) << name;
+    }
+    EXPECT_EQ(content(), "neu");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, OutputFile, testing::Values(TTemporary::Unnamed, TTemporary::Named),
