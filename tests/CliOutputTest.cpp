@@ -153,28 +153,14 @@ TEST_F(CliOut, ASocketIsWrittenIntoAndAMissingTerminalSaysWhy) {
 // With the standard input closed (0<&-), the files that a run opens do not take its number:
 // it reads as empty, and a file named by --in is read once, as itself.
 TEST_F(CliOut, AClosedStandardInputIsEmpty) {
-    std::string program = TARNWORT_CLI;
     for (const bool fromFile : {false, true}) {
-        std::vector<std::string> args = {program,     "decrypt", "--key-file",
-                                         path("key"), "--out",   path("out")};
+        std::vector<std::string> args = {"decrypt", "--key-file", path("key"), "--out",
+                                         path("out")};
         if (fromFile) {
             write("block", withKey({"encrypt", "--unsealed", "--in", path("plain")}).out);
             args.insert(args.end(), {"--in", path("block")});
         }
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addclose(&files, 0);
-        posix_spawn_file_actions_addopen(&files, 2, path("stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&files);
-        const TResult r = finish(pid);
+        const TResult r = run(args, kClosedInput);
         if (fromFile) {
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(read("out"), "Hallo\n");

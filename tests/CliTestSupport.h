@@ -53,7 +53,8 @@ class Cli : public testing::Test {
     }
 
     // Starts the program in a session of its own (so without a controlling terminal), with
-    // standard input from `input`.
+    // standard input from `input`; kClosedInput closes it instead (0<&-).
+    static constexpr std::string_view kClosedInput{"\0(closed)", 9};
     pid_t start(std::vector<std::string> args, std::string_view input = {},
                 std::string stdoutPath = {}) const {
         write("stdin", input);
@@ -68,7 +69,11 @@ class Cli : public testing::Test {
         argv.push_back(nullptr);
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 0, path("stdin").c_str(), O_RDONLY, 0);
+        if (input == kClosedInput) {
+            posix_spawn_file_actions_addclose(&files, 0);
+        } else {
+            posix_spawn_file_actions_addopen(&files, 0, path("stdin").c_str(), O_RDONLY, 0);
+        }
         posix_spawn_file_actions_addopen(&files, 1, stdoutPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&files, 2, path("stderr").c_str(),
