@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -60,10 +61,15 @@ TEST(Wipe, ThePromptsBuffer) {
     ::grantpt(master);
     ::unlockpt(master);
     const std::string terminal = ::ptsname(master);
+    // Held here too, so that the terminal stays up whatever the child does with its own.
+    const int held = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::setsid();
-        ::close(::open(terminal.c_str(), O_RDWR));
+        ::close(master);  // else the child's read could never see the terminal go
+        ::close(held);
+        if (::setsid() < 0 || ::open(terminal.c_str(), O_RDWR) < 0) {
+            ::_exit(2);
+        }
         const std::optional<tarnwort::cli::TSecret> key = tarnwort::cli::PromptKey(false);
         const bool read = key && key->view() == "Tastatur-Schluessel";
         ::_exit(read && wipedHolding("Tastatur-Schluessel") > 0 ? 0 : 1);
@@ -77,13 +83,22 @@ TEST(Wipe, ThePromptsBuffer) {
         }
         char buffer[256];
         const ssize_t got = ::read(master, buffer, sizeof buffer);
-        ASSERT_GT(got, 0);
+        if (got <= 0) {
+            break;
+        }
         screen.append(buffer, std::size_t(got));
     }
-    ASSERT_EQ(::write(master, "Tastatur-Schluessel\n", 20), 20);
+    EXPECT_NE(screen.find("Schlüssel: "), std::string::npos);
+    EXPECT_EQ(::write(master, "Tastatur-Schluessel\n", 20), 20);
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+        if (waited > 10000) {
+            ::kill(pid, SIGKILL);  // fails below rather than hangs
+        }
+        ::usleep(10000);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::close(held);
     ::close(master);
 }
 
