@@ -102,6 +102,11 @@ void Button1Click(const TCommandControls& c) {
 }
 
 void Button2Click(const TCommandControls& c) {
+    bool fromSimpleBlock = false;
+    DecryptCommand(c, fromSimpleBlock);
+}
+
+void DecryptCommand(const TCommandControls& c, bool& fromSimpleBlock) {
     std::string shown = c.Ausgabe.text();
     const std::string key = c.Schluessel.text();
     std::optional<TCipherSource> source(std::in_place, std::move(shown), c.Ausgabe, key);
@@ -114,6 +119,7 @@ void Button2Click(const TCommandControls& c) {
     if (std::string again = c.Ausgabe.text(); again != source->text) {
         source.emplace(std::move(again), c.Ausgabe, key);
     }
+    fromSimpleBlock = source->block && !source->sealed;
     if (!source->bytes().empty()) {
         produce<false>(source->bytes(), n, key, c.Eingabe, c.ProgressBar1);
     }

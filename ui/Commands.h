@@ -14,6 +14,9 @@ namespace tarnwort {
 // ends the run where it stands and leaves the controls as they are then.
 void Button1Click(const TCommandControls& controls);
 void Button2Click(const TCommandControls& controls);
+// The same, telling whether the cipher bytes came out of a simple block, which nobody has
+// checked for changes.
+void DecryptCommand(const TCommandControls& controls, bool& fromSimpleBlock);
 
 // The text of Ausgabe and the cipher bytes that it stands for: the text itself while Ausgabe
 // holds the encrypt command's unchanged output (which may happen to hold a BEGIN line), else the

@@ -181,26 +181,19 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-    // Whether the plain text will come from a simple block, which nobody has checked: the
-    // note goes where the text goes, as Eingabe's tool tip, not into the error box, which
-    // is for failures.
+    // A plain text from a simple block says so where the text goes, in Eingabe's tool tip, not
+    // in the error box, which is for failures.
     bool fromSimpleBlock = false;
-    if (!ui.Ausgabe->holdsTextSet()) {
-        try {
-            const std::optional<textblock::TBlock> block = textblock::Find(ui.Ausgabe->text());
-            fromSimpleBlock = block && block->kind == textblock::TKind::Simple;
-        } catch (...) {
-            // A damaged block: the command refuses it.
-        }
-    }
     const std::uint64_t sets = ui.Eingabe->setCount();
-    run(tarnwort::Button2Click);
+    run([&fromSimpleBlock](const tarnwort::TCommandControls& c) {
+        tarnwort::DecryptCommand(c, fromSimpleBlock);
+    });
     if (ui.Eingabe->setCount() != sets) {
         ui.Eingabe->setToolTip(fromSimpleBlock ? kSimpleBlockNote : QString());
     }
 }
 
-void TForm1::run(void (*command)(const tarnwort::TCommandControls&)) {
+void TForm1::run(const std::function<void(const tarnwort::TCommandControls&)>& command) {
     try {
         const TBusyCursor busy;
         command(

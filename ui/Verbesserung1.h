@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +35,7 @@ class TForm1 : public QWidget {
     void showAusgabeMenu(const QPoint& at);
     // A sealed block, or the simple one for readers of older files.
     void copyAusgabeAsTextBlock(bool sealed);
-    void run(void (*command)(const tarnwort::TCommandControls&));
+    void run(const std::function<void(const tarnwort::TCommandControls&)>& command);
 
     Ui::TForm1 ui;
     QAction* m_copyAsTextBlock;
