@@ -1,59 +1,111 @@
 #!/usr/bin/env bash
-# tarnwort-cli on 100 MiB of German text (text mode) beside age -a with an X25519 identity on
-# the same input, in the same run; age comes from Debian and is installed when missing. The
-# target: the simple block within 1.0x of age; the sealed block adds only its key derivation
-# and one pass of the AEAD. Usage: cli-speed.sh PATH/TO/tarnwort-cli [MiB]
+# tarnwort-cli on German text (umlauts, €, „…“, LF and CR LF lines) beside its peers, in one run,
+# every command pinned to the same core and reading and writing files alike:
+#   age -a with an X25519 identity (installed from Debian when missing),
+#   openssl enc -aes-256-ctr -a (key and IV given, no key derivation),
+#   base64 -w64 < in > out: reading, Base64 and writing the same bytes, the floor of the block.
+# Each figure is the median of five wall times; the rounds take the commands in turn, so that
+# a slow moment of the machine falls on all of them alike.
+# Usage: cli-speed.sh PATH/TO/tarnwort-cli [MiB ...]   (default: 100 500)
 set -euo pipefail
-cli=$1
-mib=${2:-100}
+cli=$(realpath "$1")
+shift
+sizes=("$@")
+[[ ${#sizes[@]} -gt 0 ]] || sizes=(100 500)
 if ! command -v age >/dev/null || ! command -v age-keygen >/dev/null; then
   sudo=()
   [[ $(id -u) -eq 0 ]] || sudo=(sudo)
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends age
 fi
-work=$(mktemp -d)
+# In memory where there is room (the input and eight outputs), so that the figures are those
+# of the programs and not of the disk's write-back, which throttles every one of them alike.
+largest=$(printf '%s\n' "${sizes[@]}" | sort -n | tail -1)
+shm_free=$(df -Pm /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')
+if [[ -n "$shm_free" && "$shm_free" -gt $((12 * largest)) ]]; then
+  work=$(mktemp -d -p /dev/shm)
+else
+  work=$(mktemp -d)
+fi
 trap 'rm -rf "$work"' EXIT
-printf 'Sonnenblumenfeld7\n' >"$work/key"
+printf 'Kiefernzapfen42\n' >"$work/key"
 age-keygen -o "$work/identity" 2>/dev/null
 recipient=$(age-keygen -y "$work/identity")
-python3 - "$work/plain" "$mib" <<'PY'
+aes_key=$(printf '%064x' 7)
+aes_iv=$(printf '%032x' 11)
+# The last core, away from where the system's own work tends to run.
+core=$(($(nproc) - 1))
+pin=(taskset -c "$core")
+command -v taskset >/dev/null || pin=()
+
+rounds=5
+# run NAME OUT COMMAND...: one timed run, appended to $work/NAME.times.
+run() {
+  local name=$1 out=$2
+  shift 2
+  local start end
+  start=$(date +%s.%N)
+  "${pin[@]}" "$@" >"$out"
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { print b - a }' >>"$work/$name.times"
+}
+median() {
+  sort -g "$work/$1.times" | sed -n "$(((rounds + 1) / 2))p"
+}
+
+for mib in "${sizes[@]}"; do
+  python3 - "$work/plain" "$mib" <<'PY'
 import sys
-line = "Grüße aus Köln, Ärger über Öl – ein ganz gewöhnlicher Brief, Zeile %d\n"
-with open(sys.argv[1], "w", encoding="utf-8") as f:
+lines = [
+    "Grüße aus Köln, Ärger über Öl – ein ganz gewöhnlicher Brief, Zeile %d\n",
+    "„Das kostet 12,50 €“, sagte die Verkäuferin … und lächelte (Zeile %d)\r\n",
+    "Straße, Maß und Fuß: %d Wörter, die ß enthalten\n",
+]
+with open(sys.argv[1], "w", encoding="utf-8", newline="") as f:
     size, i, target = 0, 0, int(sys.argv[2]) << 20
     while size < target:
-        s = line % i
+        s = lines[i % 3] % i
         f.write(s)
         size += len(s.encode("utf-8"))
         i += 1
 PY
-
-# The median of three wall times of a command writing to standard output (into the file
-# $out, for both tools alike; --out adds an fsync for its atomic replacement), in seconds.
-median() {
-  local times=()
-  for _ in 1 2 3; do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >"$out"
-    end=$(date +%s.%N)
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
+  rm -f "$work"/*.times
+  for _ in $(seq "$rounds"); do
+    run tw_enc "$work/tw" "$cli" encrypt --unsealed --key-file "$work/key" --in "$work/plain"
+    run tw_dec "$work/tw.back" "$cli" decrypt --key-file "$work/key" --in "$work/tw"
+    run age_enc "$work/age" age -a -r "$recipient" "$work/plain"
+    run age_dec "$work/age.back" age -d -i "$work/identity" "$work/age"
+    run ossl_enc "$work/ossl" openssl enc -aes-256-ctr -a -K "$aes_key" -iv "$aes_iv" -in "$work/plain"
+    run ossl_dec "$work/ossl.back" openssl enc -d -aes-256-ctr -a -K "$aes_key" -iv "$aes_iv" -in "$work/ossl"
+    run b64_enc "$work/b64" base64 -w64 "$work/plain"
+    run b64_dec "$work/b64.back" base64 -d "$work/b64"
   done
-  printf '%s\n' "${times[@]}" | sort -g | sed -n 2p
-}
-
-out=$work/age age_enc=$(median age -a -r "$recipient" "$work/plain")
-out=$work/age.back age_dec=$(median age -d -i "$work/identity" "$work/age")
-out=$work/simple simple_enc=$(median "$cli" encrypt --unsealed --key-file "$work/key" --in "$work/plain")
-out=$work/back simple_dec=$(median "$cli" decrypt --key-file "$work/key" --in "$work/simple")
-out=$work/sealed sealed_enc=$(median "$cli" encrypt --key-file "$work/key" --in "$work/plain")
-out=$work/back sealed_dec=$(median "$cli" decrypt --key-file "$work/key" --in "$work/sealed")
-cmp -s "$work/plain" "$work/back" || { echo "round trip differs" >&2; exit 1; }
-awk -v mib="$mib" -v ae="$age_enc" -v ad="$age_dec" -v se="$simple_enc" -v sd="$simple_dec" \
-    -v we="$sealed_enc" -v wd="$sealed_dec" 'BEGIN {
-  printf "tarnwort-cli gegen age -a (X25519), %d MiB deutscher Text, Median von 3:\n", mib
-  printf "  verschlüsseln: einfacher Block %.2f s, versiegelt %.2f s, age %.2f s: %.2fx (Ziel höchstens 1,0x: %s)\n",
-         se, we, ae, se / ae, se <= ae ? "erreicht" : "VERFEHLT"
-  printf "  entschlüsseln: einfacher Block %.2f s, versiegelt %.2f s, age %.2f s: %.2fx (Ziel höchstens 1,0x: %s)\n",
-         sd, wd, ad, sd / ad, sd <= ad ? "erreicht" : "VERFEHLT"
-}'
+  # Text mode gives CR LF back as LF; the others give the bytes back.
+  sed 's/\r$//' "$work/plain" | cmp -s - "$work/tw.back" ||
+    { echo "cli-speed: tarnwort-cli did not give the text back" >&2; exit 1; }
+  for back in age.back ossl.back b64.back; do
+    cmp -s "$work/plain" "$work/$back" || { echo "cli-speed: $back differs from the input" >&2; exit 1; }
+  done
+  awk -v mib="$mib" -v core="$core" \
+      -v te="$(median tw_enc)" -v td="$(median tw_dec)" \
+      -v ae="$(median age_enc)" -v ad="$(median age_dec)" \
+      -v oe="$(median ossl_enc)" -v od="$(median ossl_dec)" \
+      -v be="$(median b64_enc)" -v bd="$(median b64_dec)" 'BEGIN {
+    printf "tarnwort-cli und seine Nachbarn, %d MiB deutscher Text, Median von 5, Kern %d:\n", mib, core
+    printf "  %-38s %8s %8s\n", "", "verschl.", "entschl."
+    printf "  %-38s %7.3fs %7.3fs\n", "tarnwort-cli (einfacher Block)", te, td
+    printf "  %-38s %7.3fs %7.3fs\n", "age -a (X25519)", ae, ad
+    printf "  %-38s %7.3fs %7.3fs\n", "openssl enc -aes-256-ctr -a", oe, od
+    printf "  %-38s %7.3fs %7.3fs\n", "base64 -w64 / base64 -d", be, bd
+    verdict = "erreicht"
+    split("", r)
+    r[1] = te / oe; r[2] = td / od; r[3] = te / be; r[4] = td / bd
+    t[1] = 0.9; t[2] = 0.9; t[3] = 1.2; t[4] = 1.2
+    n[1] = "verschlüsseln ÷ openssl"; n[2] = "entschlüsseln ÷ openssl -d"
+    n[3] = "verschlüsseln ÷ base64 -w64"; n[4] = "entschlüsseln ÷ base64 -d"
+    for (i = 1; i <= 4; i++) {
+      printf "  %-38s %6.2fx (Ziel höchstens %.1fx: %s)\n", n[i], r[i], t[i],
+             r[i] <= t[i] ? "erreicht" : "VERFEHLT"
+    }
+    printf "  %-38s %6.2fx / %.2fx\n", "÷ age -a (verschl. / entschl.)", te / ae, td / ad
+  }'
+done

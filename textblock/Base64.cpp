@@ -1,5 +1,7 @@
 #include "textblock/Base64.h"
 
+#include "textblock/Base64X86.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -34,13 +36,13 @@ void append(std::string& out, std::string_view bytes) {
     encodeTo(out.data() + start, bytes);
 }
 
-char* encodeTo(char* to, std::string_view bytes) {
-    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t i = 0;
+namespace {
+
+char* encodeByTables(char* to, const unsigned char* from, std::size_t n, std::size_t i) {
     if constexpr (std::endian::native == std::endian::little) {
         // Six bytes to eight characters at a time, read as a word of eight (the first in the
         // top byte) and written as one.
-        for (; i + 8 <= bytes.size(); i += 6) {
+        for (; i + 8 <= n; i += 6) {
             std::uint64_t word;
             std::memcpy(&word, from + i, 8);
             word = __builtin_bswap64(word);
@@ -52,15 +54,15 @@ char* encodeTo(char* to, std::string_view bytes) {
             to += 8;
         }
     }
-    for (; i + 3 <= bytes.size(); i += 3) {
+    for (; i + 3 <= n; i += 3) {
         const std::uint32_t v =
             (std::uint32_t(from[i]) << 16) | (std::uint32_t(from[i + 1]) << 8) | from[i + 2];
         putPair(to, v >> 12);
         putPair(to + 2, v & 0xFFF);
         to += 4;
     }
-    if (i < bytes.size()) {
-        const bool two = i + 1 < bytes.size();
+    if (i < n) {
+        const bool two = i + 1 < n;
         const std::uint32_t v =
             (std::uint32_t(from[i]) << 16) | (two ? std::uint32_t(from[i + 1]) << 8 : 0);
         *to++ = kAlphabet[v >> 18];
@@ -69,6 +71,65 @@ char* encodeTo(char* to, std::string_view bytes) {
         *to++ = '=';
     }
     return to;
+}
+
+// The path that this processor runs fastest.
+TPath fastest() {
+    static const TPath path = available(TPath::Avx2)    ? TPath::Avx2
+                              : available(TPath::Ssse3) ? TPath::Ssse3
+                                                        : TPath::Tables;
+    return path;
+}
+
+}  // namespace
+
+bool available(TPath path) {
+#if defined(__x86_64__)
+    switch (path) {
+        case TPath::Avx2:
+            return x86::HasAvx2();
+        case TPath::Ssse3:
+            return x86::HasSsse3();
+        case TPath::Tables:
+            break;
+    }
+#endif
+    return path == TPath::Tables;
+}
+
+char* encodeToBy(TPath path, char* to, std::string_view bytes) {
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    if (path == TPath::Avx2 && x86::HasAvx2()) {
+        i = x86::EncodeAvx2(to, from, bytes.size());
+    } else if (path == TPath::Ssse3 && x86::HasSsse3()) {
+        i = x86::EncodeSsse3(to, from, bytes.size());
+    }
+#endif
+    return encodeByTables(to + i / 3 * 4, from, bytes.size(), i);
+}
+
+char* encodeTo(char* to, std::string_view bytes) {
+    return encodeToBy(fastest(), to, bytes);
+}
+
+std::size_t decodeQuadsBy(TPath path, unsigned char* to, const char* from, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    if (path == TPath::Avx2 && x86::HasAvx2()) {
+        i = x86::DecodeAvx2(to, from, n);
+    } else if (path == TPath::Ssse3 && x86::HasSsse3()) {
+        i = x86::DecodeSsse3(to, from, n);
+    }
+#endif
+    for (; i + 4 <= n && decodeQuad(from + i, to + i / 4 * 3); i += 4) {
+    }
+    return i;
+}
+
+std::size_t decodeQuads(unsigned char* to, const char* from, std::size_t n) {
+    return decodeQuadsBy(fastest(), to, from, n);
 }
 
 bool decodeInPlace(std::string& text) {
@@ -83,10 +144,12 @@ bool decodeInPlace(std::string& text) {
     auto* bytes = reinterpret_cast<unsigned char*>(text.data());
     std::size_t out = 0;
     // Written behind what is still to be read: 3 bytes out for every 4 characters in.
-    for (std::size_t q = 0; q + 1 < quads; ++q, out += 3) {
-        if (!decodeQuad(text.data() + 4 * q, bytes + out)) {
+    if (quads > 1) {
+        const std::size_t body = 4 * (quads - 1);
+        if (decodeQuads(bytes, text.data(), body) != body) {
             return false;  // a character outside the alphabet, or "=" inside
         }
+        out = body / 4 * 3;
     }
     if (quads > 0) {
         // The last quad, its padding read as "A" (zero bits).

@@ -1,6 +1,8 @@
-// Base64 (RFC 4648, standard alphabet, with padding) by tables, at memory speed. The blocks
-// carry no secret in their Base64 (the cipher text, or sealed bytes), so it need not take the
-// same time for every input as a coder for keys must.
+// Base64 (RFC 4648, standard alphabet, with padding) at memory speed: in the processor's vector
+// lanes where it has them (SSSE3 or AVX2 on x86-64, chosen when the program runs), by tables
+// elsewhere and for what the lanes leave. Every way gives the same characters and bytes, and
+// refuses the same characters. The blocks carry no secret in their Base64 (the cipher text, or
+// sealed bytes), so it need not take the same time for every input as a coder for keys must.
 #pragma once
 
 #include <array>
@@ -69,8 +71,19 @@ inline bool decodeQuad(const char* c, unsigned char* to) {
     return true;
 }
 
+// Decodes the longest run of whole quads of the alphabet ("=" not among it) at the start of the
+// n characters from, 3 bytes to for every 4 characters; gives the characters taken. Nothing is
+// written past the bytes of the quads taken, so to may be from itself or lie before it.
+std::size_t decodeQuads(unsigned char* to, const char* from, std::size_t n);
+
 // Decodes text (a multiple of four characters, "=" only as the padding at the end, unused bits
 // zero) into its own storage, which then holds the bytes; false for anything else.
 bool decodeInPlace(std::string& text);
+
+// The ways to encode and decode; the functions above take the fastest that the processor has.
+enum class TPath { Tables, Ssse3, Avx2 };
+bool available(TPath path);
+char* encodeToBy(TPath path, char* to, std::string_view bytes);
+std::size_t decodeQuadsBy(TPath path, unsigned char* to, const char* from, std::size_t n);
 
 }  // namespace textblock::base64

@@ -1,6 +1,7 @@
 #include "textblock/TextBlock.h"
 
 #include "textblock/Base64.h"
+#include "textblock/Crc24.h"
 
 #include <algorithm>
 #include <array>
@@ -13,35 +14,6 @@ namespace {
 
 // What every BEGIN line holds.
 constexpr std::string_view kMarker = "-----BEGIN TARNWORT";
-
-constexpr std::uint32_t kCrcInit = 0xB704CE;
-constexpr std::uint32_t kCrcPoly = 0x1864CFB;
-
-// CRC-24 by slicing: table k gives the effect of a byte followed by k zero bytes, so that eight
-// bytes are taken at once. The register holds the CRC in its top 24 bits.
-constexpr std::array<std::array<std::uint32_t, 256>, 8> kCrcTables = [] {
-    std::array<std::array<std::uint32_t, 256>, 8> tables{};
-    constexpr std::uint32_t poly = (kCrcPoly & 0xFFFFFF) << 8;
-    for (std::uint32_t b = 0; b < 256; ++b) {
-        std::uint32_t r = b << 24;
-        for (int bit = 0; bit < 8; ++bit) {
-            r = (r & 0x80000000u) != 0 ? (r << 1) ^ poly : r << 1;
-        }
-        tables[0][b] = r;
-    }
-    for (std::size_t k = 1; k < 8; ++k) {
-        for (std::uint32_t b = 0; b < 256; ++b) {
-            const std::uint32_t prev = tables[k - 1][b];
-            tables[k][b] = (prev << 8) ^ tables[0][prev >> 24];
-        }
-    }
-    return tables;
-}();
-
-std::uint32_t bigEndian32(const unsigned char* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           p[3];
-}
 
 bool isLineBreak(char c) {
     return c == '\n' || c == '\r';
@@ -59,6 +31,14 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+std::string_view withoutTrailingBlanks(std::string_view line) {
+    std::size_t end = line.size();
+    while (end > 0 && isBlank(line[end - 1])) {
+        --end;
+    }
+    return line.substr(0, end);
+}
+
 // A line without its quoting and the blanks at either end.
 std::string_view content(std::string_view line) {
     std::size_t i = 0;
@@ -72,11 +52,7 @@ std::string_view content(std::string_view line) {
             break;
         }
     }
-    std::size_t end = line.size();
-    while (end > i && isBlank(line[end - 1])) {
-        --end;
-    }
-    return line.substr(i, end - i);
+    return withoutTrailingBlanks(line.substr(i));
 }
 
 // Line ends (LF, CR LF or a lone CR) in a piece of text.
@@ -95,33 +71,14 @@ std::size_t lineEndsIn(std::string_view piece) {
     throw TBlockError("Der Textblock ist beschädigt (" + why + ").");
 }
 
-// The CRC register (the CRC in its top 24 bits) after the bytes.
-std::uint32_t crcAdd(std::uint32_t r, std::string_view bytes) {
-    const auto& t = kCrcTables;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t n = bytes.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        const std::uint32_t a = r ^ bigEndian32(p);
-        const std::uint32_t b = bigEndian32(p + 4);
-        r = t[7][a >> 24] ^ t[6][(a >> 16) & 0xFF] ^ t[5][(a >> 8) & 0xFF] ^ t[4][a & 0xFF] ^
-            t[3][b >> 24] ^ t[2][(b >> 16) & 0xFF] ^ t[1][(b >> 8) & 0xFF] ^ t[0][b & 0xFF];
-    }
-    for (; n > 0; ++p, --n) {
-        r = (r << 8) ^ t[0][(r >> 24) ^ *p];
-    }
-    return r;
-}
-
-constexpr std::uint32_t kCrcStart = kCrcInit << 8;
-
 }  // namespace
 
 std::uint32_t Crc24(std::string_view bytes) {
-    return crcAdd(kCrcStart, bytes) >> 8;
+    return crc24::Value(crc24::Add(crc24::kStart, bytes));
 }
 
 TArmorWriter::TArmorWriter(TKind kind, std::string_view lineEnd, TPut put)
-    : m_kind(kind), m_lineEnd(lineEnd), m_put(std::move(put)), m_crc(kCrcStart) {
+    : m_kind(kind), m_lineEnd(lineEnd), m_put(std::move(put)), m_crc(crc24::kStart) {
     m_out.reserve(kPieceSize + 2 * (kBytesPerLine + m_lineEnd.size()) + 64);
     m_out.append(kind == TKind::Sealed ? kSealedBeginLine : kBeginLine).append(m_lineEnd);
 }
@@ -139,7 +96,7 @@ void TArmorWriter::line(const char* bytes, std::size_t count) {
 }
 
 void TArmorWriter::add(std::string_view bytes) {
-    m_crc = crcAdd(m_crc, bytes);
+    m_crc = crc24::Add(m_crc, bytes);
     if (m_partialSize > 0) {
         const std::size_t taken = std::min(bytes.size(), kBytesPerLine - m_partialSize);
         std::memcpy(m_partial + m_partialSize, bytes.data(), taken);
@@ -200,10 +157,9 @@ namespace {
 class TArmorDecoder {
   public:
     explicit TArmorDecoder(char* storage)
-        : m_start(reinterpret_cast<unsigned char*>(storage)), m_to(m_start) {}
+        : m_start(reinterpret_cast<unsigned char*>(storage)), m_to(m_start), m_crcDone(m_start) {}
 
     void add(const char* run, std::size_t count) {
-        unsigned char* const from = m_to;
         std::size_t i = 0;
         while (m_tail.empty() && m_pendingSize > 0 && i < count) {
             m_pending[m_pendingSize++] = run[i++];
@@ -221,7 +177,7 @@ class TArmorDecoder {
                 i += 4;
             }
         }
-        crcSince(from);
+        crcCatchUp();
         if (!m_tail.empty()) {
             m_tail.append(run + i, count - i);
         } else {
@@ -237,9 +193,8 @@ class TArmorDecoder {
         if (!m_tail.empty() || m_pendingSize > 0) {
             return 0;
         }
-        unsigned char* const from = m_to;
         const std::size_t taken = quads(line.data(), line.size());
-        crcSince(from);
+        crcCatchUp();
         return taken;
     }
 
@@ -264,7 +219,9 @@ class TArmorDecoder {
             damaged("Prüfsumme unlesbar");
         }
         std::memcpy(m_to, tail.data(), tail.size());
-        const std::uint32_t actual = crcAdd(m_crc, tail) >> 8;
+        m_to += tail.size();
+        crcCatchUp(0);
+        const std::uint32_t actual = crc24::Value(m_crc);
         const std::uint32_t expected =
             (static_cast<std::uint32_t>(static_cast<unsigned char>(crc[0])) << 16) |
             (static_cast<std::uint32_t>(static_cast<unsigned char>(crc[1])) << 8) |
@@ -272,7 +229,7 @@ class TArmorDecoder {
         if (actual != expected) {
             damaged("Prüfsumme stimmt nicht");
         }
-        return static_cast<std::size_t>(m_to - m_start) + tail.size();
+        return static_cast<std::size_t>(m_to - m_start);
     }
 
   private:
@@ -288,24 +245,28 @@ class TArmorDecoder {
     // Decodes whole quads up to the first that is not four characters of the alphabet; gives the
     // characters taken.
     std::size_t quads(const char* run, std::size_t count) {
-        std::size_t i = 0;
-        for (; i + 4 <= count && quad(run + i); i += 4) {
-        }
-        return i;
+        const std::size_t taken = base64::decodeQuads(m_to, run, count);
+        m_to += taken / 4 * 3;
+        return taken;
     }
 
-    // The CRC over the bytes written since from.
-    void crcSince(const unsigned char* from) {
-        m_crc = crcAdd(
-            m_crc, {reinterpret_cast<const char*>(from), static_cast<std::size_t>(m_to - from)});
+    // The CRC over the bytes written since it last ran, once there are at least `least` of them:
+    // in pieces that are still in the cache, and not in a call for every line.
+    void crcCatchUp(std::size_t least = 1 << 16) {
+        const auto done = static_cast<std::size_t>(m_to - m_crcDone);
+        if (done >= least) {
+            m_crc = crc24::Add(m_crc, {reinterpret_cast<const char*>(m_crcDone), done});
+            m_crcDone = m_to;
+        }
     }
 
     unsigned char* m_start;
     unsigned char* m_to;
+    const unsigned char* m_crcDone;  // the bytes before it are in m_crc
     char m_pending[4] = {};
     std::size_t m_pendingSize = 0;
     std::string m_tail;
-    std::uint32_t m_crc = kCrcStart;
+    std::uint32_t m_crc = crc24::kStart;
 };
 
 // Finds the first block in text and hands the characters of its armor, whole runs at a time,
@@ -343,11 +304,12 @@ std::optional<TKind> collectArmor(std::string_view text, TArmorDecoder& decoder)
         pos = text.size() + 1;
     }
     std::size_t lineNumber = lineEndsIn(text.substr(0, std::min(pos, text.size())));
-    auto nextLine = [&](std::string_view& line) {
+    // The line at pos, whose first skip characters are known to hold no line break.
+    auto nextLine = [&](std::string_view& line, std::size_t skip) {
         if (pos > text.size()) {
             return false;
         }
-        const std::size_t end = lineEndFrom(text, pos);
+        const std::size_t end = lineEndFrom(text, pos + skip);
         line = text.substr(pos, end - pos);
         pos = end + 1;
         if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') {
@@ -358,15 +320,29 @@ std::optional<TKind> collectArmor(std::string_view text, TArmorDecoder& decoder)
     };
     std::string_view line;
     bool ended = false;
-    while (!ended && nextLine(line)) {
-        const std::string_view c = content(line);
-        if (c == endLine) {
-            ended = true;
-            continue;
+    while (!ended) {
+        // The quads of a line of Base64 go straight from the text to the decoder, up to its line
+        // break at the latest, without a look at each character; a line that starts otherwise
+        // is taken apart below.
+        std::size_t taken = pos < text.size() ? decoder.addQuads(text.substr(pos)) : 0;
+        if (!nextLine(line, taken)) {
+            break;
         }
-        // Whole lines at a time, the quads of an unbroken line straight away; a re-wrapped line
-        // may carry blanks inside.
-        for (std::size_t i = decoder.addQuads(c); i < c.size();) {
+        std::string_view c;
+        if (taken == 0) {
+            c = content(line);
+            if (c == endLine) {
+                ended = true;
+                continue;
+            }
+            taken = decoder.addQuads(c);
+        } else {
+            // Starts with the quads taken, whose characters may already be overwritten by
+            // their bytes where the storage is the text's own.
+            c = withoutTrailingBlanks(line);
+        }
+        // The rest of the line; a re-wrapped line may carry blanks inside.
+        for (std::size_t i = taken; i < c.size();) {
             std::size_t run = i;
             while (run < c.size() && base64::isArmorChar(c[run])) {
                 ++run;
