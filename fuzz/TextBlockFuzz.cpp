@@ -1,14 +1,44 @@
 // The text block: any bytes written and read back are the same; any text reads as bytes, as
 // no block, or as a German refusal, alike from a text that stays and from one whose storage the
-// bytes take.
+// bytes take; every way of the Base64 and the CRC-24 gives what their tables give.
+#include "textblock/Base64.h"
+#include "textblock/Crc24.h"
 #include "textblock/TextBlock.h"
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace {
+
+// The input encoded, and decoded as far as it is Base64, by one way of the coder; the input's
+// CRC by one way of the CRC.
+std::string byPaths(textblock::base64::TPath coder, textblock::crc24::TPath crc,
+                    const std::string& bytes) {
+    std::string out(textblock::base64::encodedLength(bytes.size()), '\0');
+    textblock::base64::encodeToBy(coder, out.data(), bytes);
+    std::vector<unsigned char> decoded(bytes.size() / 4 * 3);
+    const std::size_t taken =
+        textblock::base64::decodeQuadsBy(coder, decoded.data(), bytes.data(), bytes.size());
+    out.append(std::to_string(taken)).append(":");
+    out.append(decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(taken / 4 * 3));
+    return out + ":" +
+           std::to_string(textblock::crc24::AddBy(crc, textblock::crc24::kStart, bytes));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    using textblock::base64::TPath;
+    const std::string byTables = byPaths(TPath::Tables, textblock::crc24::TPath::Tables, bytes);
+    for (const TPath path : {TPath::Ssse3, TPath::Avx2}) {
+        if (textblock::base64::available(path) &&
+            byPaths(path, textblock::crc24::TPath::CarrylessMultiply, bytes) != byTables) {
+            std::abort();
+        }
+    }
     if (textblock::Read(textblock::Write(bytes)) != bytes ||
         textblock::Read(textblock::Write(bytes, "\r\n")) != bytes) {
         std::abort();

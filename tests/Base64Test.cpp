@@ -1,0 +1,97 @@
+// Every way of encoding and decoding gives what the tables give: the same characters, the same
+// bytes, and a stop at the same quad, whatever character stands where.
+#include "textblock/Base64.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using textblock::base64::TPath;
+
+class Base64Paths : public testing::TestWithParam<TPath> {
+  protected:
+    void SetUp() override {
+        if (!textblock::base64::available(GetParam())) {
+            GTEST_SKIP() << "this processor does not have this way";
+        }
+    }
+};
+
+std::string encodedBy(TPath path, std::string_view bytes) {
+    std::string out(textblock::base64::encodedLength(bytes.size()), '\0');
+    const char* end = textblock::base64::encodeToBy(path, out.data(), bytes);
+    EXPECT_EQ(end, out.data() + out.size());
+    return out;
+}
+
+TEST_P(Base64Paths, EncodeAsTheTablesDo) {
+    EXPECT_EQ(encodedBy(GetParam(), "Grüße, € und „…“"), "R3LDvMOfZSwg4oKsIHVuZCDigJ7igKbigJw=");
+    std::mt19937 random(64);
+    for (std::size_t size = 0; size < 200; ++size) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes) {
+            c = static_cast<char>(random());
+        }
+        ASSERT_EQ(encodedBy(GetParam(), bytes), encodedBy(TPath::Tables, bytes)) << size;
+    }
+}
+
+// The bytes and the characters taken from a text of 96 characters, decoded into storage that
+// ends right after the bytes, so that a write past them is caught by the sanitizers.
+std::pair<std::string, std::size_t> decodedBy(TPath path, std::string_view text) {
+    std::vector<unsigned char> storage(text.size() / 4 * 3);
+    const std::size_t taken =
+        textblock::base64::decodeQuadsBy(path, storage.data(), text.data(), text.size());
+    return {
+        std::string(storage.begin(), storage.begin() + static_cast<std::ptrdiff_t>(taken / 4 * 3)),
+        taken};
+}
+
+TEST_P(Base64Paths, DecodeAndStopAsTheTablesDo) {
+    const std::string valid = encodedBy(TPath::Tables, std::string(72, '\xA7'));  // 96 characters
+    ASSERT_EQ(decodedBy(GetParam(), valid), decodedBy(TPath::Tables, valid));
+    ASSERT_EQ(decodedBy(GetParam(), valid).second, valid.size());
+    // Every byte value at every place of a lane: those outside the alphabet ("=" among them)
+    // stop it at their quad.
+    for (int c = 0; c < 256; ++c) {
+        for (const std::size_t at : {0, 5, 15, 16, 31, 32, 47, 63, 95}) {
+            std::string text = valid;
+            text[at] = static_cast<char>(c);
+            const auto got = decodedBy(GetParam(), text);
+            ASSERT_EQ(got, decodedBy(TPath::Tables, text)) << "byte " << c << " at " << at;
+            const bool inAlphabet = textblock::base64::valueOf(static_cast<char>(c)) >= 0;
+            ASSERT_EQ(got.second, inAlphabet ? text.size() : at / 4 * 4) << c;
+        }
+    }
+}
+
+TEST_P(Base64Paths, DecodeInPlace) {
+    std::string text = encodedBy(TPath::Tables,
+                                 "In derselben Ablage: die Bytes hinter dem, was noch "
+                                 "zu lesen ist, und nicht weiter.");
+    const std::string expected = decodedBy(TPath::Tables, text).first;
+    auto* bytes = reinterpret_cast<unsigned char*>(text.data());
+    const std::size_t taken =
+        textblock::base64::decodeQuadsBy(GetParam(), bytes, text.data(), text.size());
+    EXPECT_EQ(text.substr(0, taken / 4 * 3), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextBlock, Base64Paths,
+                         testing::Values(TPath::Tables, TPath::Ssse3, TPath::Avx2),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case TPath::Ssse3:
+                                     return "Ssse3";
+                                 case TPath::Avx2:
+                                     return "Avx2";
+                                 case TPath::Tables:
+                                     break;
+                             }
+                             return "Tables";
+                         });
+
+}  // namespace
