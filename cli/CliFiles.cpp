@@ -7,10 +7,12 @@
 #include "textblock/Secret.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -22,6 +24,18 @@ namespace {
 using textblock::AppendWiping;
 using textblock::Wipe;
 
+// Asks the kernel to back the whole pages of a large buffer with huge pages where it can: the
+// first touch of a fresh page costs a fault, and one for 2 MiB costs hardly more than one for
+// 4 KiB.
+void preferLargePages(char* data, std::size_t size) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto start = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+    if (end > start) {
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // a hint only
+    }
+}
+
 std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, bool secret) {
     std::string data;
     struct stat info {};
@@ -32,26 +46,37 @@ std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, boo
         }
         expected = static_cast<std::size_t>(info.st_size);
         data.reserve(expected + 1);  // no growth past the size
+        preferLargePages(data.data(), data.capacity());
     }
     if (!secret && expected > 0) {
-        // A regular file straight into its place: one copy less than through the buffer.
+        // A regular file straight into its place, one copy less than through a buffer, and into
+        // storage that is not filled with zeros first.
+        int error = 0;
+        const auto readInto = [fd, &error](char* to, std::size_t size) {
+            std::size_t filled = 0;
+            while (filled < size) {
+                const ssize_t got = ::read(fd, to + filled, size - filled);
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (got <= 0) {
+                    error = got < 0 ? errno : 0;
+                    break;
+                }
+                filled += static_cast<std::size_t>(got);
+            }
+            return filled;
+        };
+#if defined(__cpp_lib_string_resize_and_overwrite)
+        data.resize_and_overwrite(expected, readInto);
+#else
         data.resize(expected);
-        std::size_t filled = 0;
-        while (filled < data.size()) {
-            const ssize_t got = ::read(fd, data.data() + filled, data.size() - filled);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                FileError("Fehler beim Lesen von", name, errno);
-            }
-            if (got == 0) {
-                break;
-            }
-            filled += static_cast<std::size_t>(got);
+        data.resize(readInto(data.data(), expected));
+#endif
+        if (error != 0) {
+            FileError("Fehler beim Lesen von", name, error);
         }
-        data.resize(filled);
-        if (filled < expected) {
+        if (data.size() < expected) {
             return data;  // it was cut short while it was read
         }
     }

@@ -92,9 +92,11 @@ const TUtf8Table& utf8Table(bool forTerminal) {
     return forTerminal ? forScreen : forFile;
 }
 
-void appendUtf8Of(unsigned char b, bool forTerminal, std::string& out) {
+// Writes a byte's UTF-8 at to; gives its length.
+std::size_t putUtf8Of(unsigned char b, bool forTerminal, char* to) {
     const TUtf8Of& of = utf8Table(forTerminal)[b];
-    out.append(of.bytes, of.length);
+    std::memcpy(to, of.bytes, of.length);
+    return of.length;
 }
 
 // Bytes taken at a time by a writer of plain UTF-8.
@@ -365,9 +367,19 @@ std::string PlainUtf8(std::string_view bytes, bool forTerminal) {
     return out;
 }
 
+// The room holds a piece and one more step's UTF-8 (three bytes for each byte) and a CR's: the
+// writer hands the piece on before it could hold less.
 TPlainUtf8Writer::TPlainUtf8Writer(bool forTerminal, TPut put)
-    : m_forTerminal(forTerminal), m_put(std::move(put)) {
-    m_out.reserve(kPieceSize + 3 * kInputStep + 8);
+    : m_forTerminal(forTerminal),
+      m_put(std::move(put)),
+      m_out(kPieceSize + 3 * kInputStep + 16, '\0') {}
+
+// Hands the UTF-8 on once there are at least `least` bytes of it.
+void TPlainUtf8Writer::hand(std::size_t least) {
+    if (m_used >= least && m_used > 0) {
+        m_put({m_out.data(), m_used});
+        m_used = 0;
+    }
 }
 
 void TPlainUtf8Writer::add(std::string_view bytes) {
@@ -377,10 +389,10 @@ void TPlainUtf8Writer::add(std::string_view bytes) {
     if (m_pendingCr) {
         m_pendingCr = false;
         if (bytes.front() == '\n') {
-            m_out.push_back('\n');
+            m_out[m_used++] = '\n';
             bytes.remove_prefix(1);
         } else {
-            appendUtf8Of('\r', m_forTerminal, m_out);
+            m_used += putUtf8Of('\r', m_forTerminal, m_out.data() + m_used);
         }
     }
     // A CR at the end waits: the next piece may start with its LF.
@@ -394,30 +406,20 @@ void TPlainUtf8Writer::add(std::string_view bytes) {
         // A CR LF across two steps: the step ends before the CR and the next begins with it.
         const std::size_t taken =
             !bytes.empty() && step.back() == '\r' ? step.size() - 1 : step.size();
-        const std::size_t at = m_out.size();
-        m_out.resize(at + 3 * taken);
-        const std::size_t written =
-            plainUtf8To(m_out.data() + at, step.substr(0, taken), m_forTerminal);
-        m_out.resize(at + written);
+        m_used += plainUtf8To(m_out.data() + m_used, step.substr(0, taken), m_forTerminal);
         if (taken < step.size()) {
             bytes = std::string_view(step.data() + taken, bytes.size() + 1);
         }
-        if (m_out.size() >= kPieceSize) {
-            m_put(m_out);
-            m_out.clear();
-        }
+        hand(kPieceSize);
     }
 }
 
 void TPlainUtf8Writer::finish() {
     if (m_pendingCr) {
         m_pendingCr = false;
-        appendUtf8Of('\r', m_forTerminal, m_out);
+        m_used += putUtf8Of('\r', m_forTerminal, m_out.data() + m_used);
     }
-    if (!m_out.empty()) {
-        m_put(m_out);
-        m_out.clear();
-    }
+    hand(0);
 }
 
 std::string ShownUtf8(std::string_view bytes) {

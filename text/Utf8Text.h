@@ -40,7 +40,10 @@ class TPlainUtf8Writer {
   private:
     bool m_forTerminal;
     TPut m_put;
-    std::string m_out;  // UTF-8 not yet handed on
+    void hand(std::size_t least);
+
+    std::string m_out;       // room, sized once, for the UTF-8 not yet handed on
+    std::size_t m_used = 0;  // its part that holds it
     bool m_pendingCr = false;
 };
 // A cipher text as the window shows it.

@@ -77,21 +77,31 @@ std::uint32_t Crc24(std::string_view bytes) {
     return crc24::Value(crc24::Add(crc24::kStart, bytes));
 }
 
+// The room, sized once, holds a piece, the lines that may follow before it is handed on, and
+// the block's last lines.
 TArmorWriter::TArmorWriter(TKind kind, std::string_view lineEnd, TPut put)
-    : m_kind(kind), m_lineEnd(lineEnd), m_put(std::move(put)), m_crc(crc24::kStart) {
-    m_out.reserve(kPieceSize + 2 * (kBytesPerLine + m_lineEnd.size()) + 64);
-    m_out.append(kind == TKind::Sealed ? kSealedBeginLine : kBeginLine).append(m_lineEnd);
+    : m_kind(kind),
+      m_lineEnd(lineEnd),
+      m_put(std::move(put)),
+      m_out(kPieceSize + 4 * (2 * kBytesPerLine + m_lineEnd.size()) + 2 * kSealedEndLine.size(),
+            '\0'),
+      m_crc(crc24::kStart) {
+    append(kind == TKind::Sealed ? kSealedBeginLine : kBeginLine);
+    append(m_lineEnd);
+}
+
+void TArmorWriter::append(std::string_view text) {
+    std::memcpy(m_out.data() + m_used, text.data(), text.size());
+    m_used += text.size();
 }
 
 void TArmorWriter::line(const char* bytes, std::size_t count) {
-    // Straight into place: the buffer's capacity always holds another line.
-    const std::size_t at = m_out.size();
-    m_out.resize(at + base64::encodedLength(count));
-    base64::encodeTo(m_out.data() + at, {bytes, count});
-    m_out.append(m_lineEnd);
-    if (m_out.size() >= kPieceSize) {
-        m_put(m_out);
-        m_out.clear();
+    char* const end = base64::encodeTo(m_out.data() + m_used, {bytes, count});
+    m_used = static_cast<std::size_t>(end - m_out.data());
+    append(m_lineEnd);
+    if (m_used >= kPieceSize) {
+        m_put({m_out.data(), m_used});
+        m_used = 0;
     }
 }
 
@@ -120,16 +130,17 @@ void TArmorWriter::finish() {
         line(m_partial, m_partialSize);
         m_partialSize = 0;
     }
-    const std::uint32_t crc = m_crc >> 8;
+    const std::uint32_t crc = crc24::Value(m_crc);
     const char crcBytes[3] = {static_cast<char>(crc >> 16), static_cast<char>(crc >> 8),
                               static_cast<char>(crc)};
-    m_out.append("=");
-    base64::append(m_out, {crcBytes, 3});
-    m_out.append(m_lineEnd)
-        .append(m_kind == TKind::Sealed ? kSealedEndLine : kEndLine)
-        .append(m_lineEnd);
-    m_put(m_out);
-    m_out.clear();
+    append("=");
+    m_used = static_cast<std::size_t>(base64::encodeTo(m_out.data() + m_used, {crcBytes, 3}) -
+                                      m_out.data());
+    append(m_lineEnd);
+    append(m_kind == TKind::Sealed ? kSealedEndLine : kEndLine);
+    append(m_lineEnd);
+    m_put({m_out.data(), m_used});
+    m_used = 0;
 }
 
 std::string WriteArmor(std::string_view bytes, TKind kind, std::string_view lineEnd) {

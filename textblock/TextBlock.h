@@ -67,11 +67,13 @@ class TArmorWriter {
 
   private:
     void line(const char* bytes, std::size_t count);
+    void append(std::string_view text);
 
     TKind m_kind;
     std::string m_lineEnd;
     TPut m_put;
-    std::string m_out;  // characters not yet handed on
+    std::string m_out;       // room, sized once, for the characters not yet handed on
+    std::size_t m_used = 0;  // its part that holds them
     std::uint32_t m_crc;
     char m_partial[kBytesPerLine];  // the bytes of a line begun in an earlier piece
     std::size_t m_partialSize = 0;
