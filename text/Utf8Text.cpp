@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarnwort::utf8text {
 
 namespace {
@@ -199,8 +203,24 @@ std::optional<TFailure> convertBytes(std::string_view utf8, Sink& sink) {
         if (to >= piece + kPiece) {
             flush();
         }
-        // ASCII up to the next LF or other character, eight bytes at a time.
-        if (i + 8 <= n) {
+        // ASCII up to the next LF or other character, sixteen or eight bytes at a time.
+#if defined(__SSE2__)
+        if (i + 16 <= n) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+            const auto marks =
+                static_cast<unsigned>(_mm_movemask_epi8(bytes) | _mm_movemask_epi8(_mm_cmpeq_epi8(
+                                                                     bytes, _mm_set1_epi8('\n'))));
+            const std::size_t plain =
+                marks == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(marks));
+            to += plain;
+            i += plain;
+            if (plain == 16) {
+                continue;
+            }
+        } else
+#endif
+            if (i + 8 <= n) {
             const std::size_t plain = copyUnmarked(to, s + i, [](std::uint64_t word) {
                 return marksOfUpperHalf(word) | marksOf(word, '\n');
             });
@@ -232,9 +252,20 @@ std::optional<TFailure> convertBytes(std::string_view utf8, Sink& sink) {
             }
         }
         const std::size_t start = i;
-        const char32_t c = utf8::decodeAt(utf8, i);
-        if (c == utf8::kMalformed) {
-            return failure(true, start);
+        char32_t c = 0;
+        // The punctuation of German text („“ – … €) takes three bytes: read here, not by the
+        // general decoder.
+        if ((lead & 0xF0) == 0xE0 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 &&
+            (s[i + 2] & 0xC0) == 0x80) {
+            c = ((lead & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+        }
+        if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+            i += 3;
+        } else {
+            c = utf8::decodeAt(utf8, i);
+            if (c == utf8::kMalformed) {
+                return failure(true, start);
+            }
         }
         if (c == 0x2028 || c == 0x2029) {
             *to++ = '\r';
