@@ -1,47 +1,75 @@
-// The text block's parts at 10 MiB: CRC-24, Base64 both ways, and writing and reading whole
-// blocks (target: at least 1 GB/s each).
+// The text block's parts at 16 MiB on one core, each way the processor has: CRC-24 (target at
+// least 8 GB/s), Base64 encoding (4 GB/s of bytes) and decoding (3 GB/s of bytes out), each into
+// storage allocated beforehand; the tables, the portable way, beside them. Then writing and
+// reading whole blocks.
 #include "textblock/Base64.h"
+#include "textblock/Crc24.h"
 #include "textblock/TextBlock.h"
 
 #include "BenchText.h"
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace {
 
-const std::string kBytes = benchtext::randomText(10 << 20);
+const std::string kBytes = benchtext::randomText(16 << 20);
+
+bool skipUnavailable(benchmark::State& state, bool available) {
+    if (!available) {
+        state.SkipWithError("this processor does not have this way");
+    }
+    return !available;
+}
 
 void BM_Crc24(benchmark::State& state) {
+    const auto path = static_cast<textblock::crc24::TPath>(state.range(0));
+    if (skipUnavailable(state, textblock::crc24::Available(path))) {
+        return;
+    }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(textblock::Crc24(kBytes));
+        benchmark::DoNotOptimize(textblock::crc24::AddBy(path, textblock::crc24::kStart, kBytes));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes.size()));
-    state.counters["target_GBps"] = 1;
+    state.counters["target_GBps"] = path == textblock::crc24::TPath::Tables ? 0 : 8;
 }
-BENCHMARK(BM_Crc24)->Unit(benchmark::kMillisecond);
+// 0: tables, 1: carry-less multiplication in 16 bytes, 2: in 32.
+BENCHMARK(BM_Crc24)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_Base64Encode(benchmark::State& state) {
+    const auto path = static_cast<textblock::base64::TPath>(state.range(0));
+    if (skipUnavailable(state, textblock::base64::available(path))) {
+        return;
+    }
+    std::string out(textblock::base64::encodedLength(kBytes.size()), '\0');
     for (auto _ : state) {
-        std::string out;
-        textblock::base64::append(out, kBytes);
-        benchmark::DoNotOptimize(out);
+        benchmark::DoNotOptimize(textblock::base64::encodeToBy(path, out.data(), kBytes));
+        benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes.size()));
-    state.counters["target_GBps"] = 1;
+    state.counters["target_GBps"] = path == textblock::base64::TPath::Tables ? 0 : 4;
 }
-BENCHMARK(BM_Base64Encode)->Unit(benchmark::kMillisecond);
+// 0: tables, 1: SSSE3, 2: AVX2.
+BENCHMARK(BM_Base64Encode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_Base64Decode(benchmark::State& state) {
+    const auto path = static_cast<textblock::base64::TPath>(state.range(0));
+    if (skipUnavailable(state, textblock::base64::available(path))) {
+        return;
+    }
     std::string encoded;
     textblock::base64::append(encoded, kBytes);
+    std::vector<unsigned char> out(kBytes.size() + 3);
     for (auto _ : state) {
-        std::string text = encoded;
-        benchmark::DoNotOptimize(textblock::base64::decodeInPlace(text));
+        benchmark::DoNotOptimize(
+            textblock::base64::decodeQuadsBy(path, out.data(), encoded.data(), encoded.size()));
+        benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes.size()));
-    state.counters["target_GBps"] = 1;
+    state.counters["target_GBps"] = path == textblock::base64::TPath::Tables ? 0 : 3;
 }
-BENCHMARK(BM_Base64Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Base64Decode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_WriteBlock(benchmark::State& state) {
     for (auto _ : state) {

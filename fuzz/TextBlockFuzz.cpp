@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,9 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     using textblock::base64::TPath;
     const std::string byTables = byPaths(TPath::Tables, textblock::crc24::TPath::Tables, bytes);
-    for (const TPath path : {TPath::Ssse3, TPath::Avx2}) {
-        if (textblock::base64::available(path) &&
-            byPaths(path, textblock::crc24::TPath::CarrylessMultiply, bytes) != byTables) {
+    using CrcPath = textblock::crc24::TPath;
+    for (const auto& [coder, crc] : {std::pair{TPath::Ssse3, CrcPath::CarrylessMultiply},
+                                     std::pair{TPath::Avx2, CrcPath::CarrylessMultiplyWide}}) {
+        if (textblock::base64::available(coder) && textblock::crc24::Available(crc) &&
+            byPaths(coder, crc, bytes) != byTables) {
             std::abort();
         }
     }

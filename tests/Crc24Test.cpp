@@ -38,7 +38,7 @@ class Crc24Paths : public testing::TestWithParam<TPath> {
 TEST_P(Crc24Paths, MatchTheDefinitionInAnyPieces) {
     std::mt19937 random(24);
     for (int round = 0; round < 400; ++round) {
-        // Lengths around the folds' steps of 16 and 64 bytes, and some far beyond.
+        // Lengths around the folds' steps of 16, 64 and 128 bytes, and some far beyond.
         const std::size_t size = round < 300 ? static_cast<std::size_t>(round) : random() % 5000;
         std::string bytes(size, '\0');
         for (char& c : bytes) {
@@ -59,9 +59,18 @@ TEST_P(Crc24Paths, MatchTheDefinitionInAnyPieces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TextBlock, Crc24Paths,
-                         testing::Values(TPath::Tables, TPath::CarrylessMultiply),
+                         testing::Values(TPath::Tables, TPath::CarrylessMultiply,
+                                         TPath::CarrylessMultiplyWide),
                          [](const auto& info) {
-                             return info.param == TPath::Tables ? "Tables" : "CarrylessMultiply";
+                             switch (info.param) {
+                                 case TPath::CarrylessMultiply:
+                                     return "CarrylessMultiply";
+                                 case TPath::CarrylessMultiplyWide:
+                                     return "CarrylessMultiplyWide";
+                                 case TPath::Tables:
+                                     break;
+                             }
+                             return "Tables";
                          });
 
 }  // namespace

@@ -76,6 +76,7 @@ constexpr TFold foldBy(unsigned distance) {
     return {static_cast<long long>(xPowMod(distance + 64)),
             static_cast<long long>(xPowMod(distance))};
 }
+constexpr TFold kBy1024 = foldBy(1024);
 constexpr TFold kBy512 = foldBy(512);
 constexpr TFold kBy128 = foldBy(128);
 
@@ -127,8 +128,60 @@ constexpr TFold kBy128 = foldBy(128);
     return addByTables(addByTables(0, folded, sizeof folded), p, n);
 }
 
+[[gnu::target("avx2")]] inline __m256i load32(const unsigned char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The same in 32-byte lanes, two products to an instruction: four lanes fold 128 bytes on at a
+// time, and their eight halves then fold into one.
+[[gnu::target("vpclmulqdq,pclmul,avx2")]] std::uint32_t addByMultiplyingWide(std::uint32_t r,
+                                                                             const unsigned char* p,
+                                                                             std::size_t n) {
+    if (n < 128) {
+        return addByMultiplying(r, p, n);
+    }
+    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                                             15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i by1024 =
+        _mm256_set_epi64x(kBy1024.upper, kBy1024.lower, kBy1024.upper, kBy1024.lower);
+    __m256i y[4];
+    for (int k = 0; k < 4; ++k) {
+        y[k] = _mm256_shuffle_epi8(load32(p + 32 * k), reverse);
+    }
+    y[0] = _mm256_xor_si256(y[0], _mm256_set_epi32(0, 0, 0, 0, static_cast<int>(r), 0, 0, 0));
+    p += 128;
+    n -= 128;
+    for (; n >= 128; p += 128, n -= 128) {
+        for (int k = 0; k < 4; ++k) {
+            const __m256i folded = _mm256_xor_si256(_mm256_clmulepi64_epi128(y[k], by1024, 0x11),
+                                                    _mm256_clmulepi64_epi128(y[k], by1024, 0x00));
+            y[k] = _mm256_xor_si256(folded, _mm256_shuffle_epi8(load32(p + 32 * k), reverse));
+        }
+    }
+    const __m128i by128 = _mm_set_epi64x(kBy128.upper, kBy128.lower);
+    __m128i x = _mm256_castsi256_si128(y[0]);
+    x = _mm_xor_si128(fold(x, by128), _mm256_extracti128_si256(y[0], 1));
+    for (int k = 1; k < 4; ++k) {
+        x = _mm_xor_si128(fold(x, by128), _mm256_castsi256_si128(y[k]));
+        x = _mm_xor_si128(fold(x, by128), _mm256_extracti128_si256(y[k], 1));
+    }
+    for (; n >= 16; p += 16, n -= 16) {
+        x = _mm_xor_si128(fold(x, by128), load(p));
+    }
+    const __m128i reverse16 = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    unsigned char folded[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), _mm_shuffle_epi8(x, reverse16));
+    return addByTables(addByTables(0, folded, sizeof folded), p, n);
+}
+
 bool canMultiply() {
     static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    return can;
+}
+
+bool canMultiplyWide() {
+    static const bool can =
+        canMultiply() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
     return can;
 }
 
@@ -138,7 +191,15 @@ bool canMultiply() {
 
 bool Available(TPath path) {
 #if defined(__x86_64__)
-    return path == TPath::Tables || canMultiply();
+    switch (path) {
+        case TPath::CarrylessMultiplyWide:
+            return canMultiplyWide();
+        case TPath::CarrylessMultiply:
+            return canMultiply();
+        case TPath::Tables:
+            break;
+    }
+    return true;
 #else
     return path == TPath::Tables;
 #endif
@@ -147,7 +208,10 @@ bool Available(TPath path) {
 std::uint32_t AddBy(TPath path, std::uint32_t reg, std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
 #if defined(__x86_64__)
-    if (path == TPath::CarrylessMultiply && canMultiply()) {
+    if (path == TPath::CarrylessMultiplyWide && canMultiplyWide()) {
+        return addByMultiplyingWide(reg, p, bytes.size());
+    }
+    if (path != TPath::Tables && canMultiply()) {
         return addByMultiplying(reg, p, bytes.size());
     }
 #endif
@@ -156,7 +220,7 @@ std::uint32_t AddBy(TPath path, std::uint32_t reg, std::string_view bytes) {
 }
 
 std::uint32_t Add(std::uint32_t reg, std::string_view bytes) {
-    return AddBy(TPath::CarrylessMultiply, reg, bytes);
+    return AddBy(TPath::CarrylessMultiplyWide, reg, bytes);
 }
 
 }  // namespace textblock::crc24
