@@ -1,6 +1,6 @@
-// Throughput of both directions against memcpy of the same buffer into a pre-allocated one, in
-// the same run; each reports its ratio to memcpy beside the target (at least 0.5 at 16 MiB and
-// 0.3 at 1 MiB).
+// Throughput of both directions, each giving a new string as the program does, against memcpy
+// of the same text into a buffer allocated beforehand, in the same run; each reports its ratio
+// to memcpy, median against median, beside the target (at least 0.6 at 16 MiB and 0.3 at 1 MiB).
 #include "cipher/Cipher.h"
 
 #include "BenchText.h"
@@ -11,37 +11,43 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr std::string_view kKey = "Sonnenblumenfeld7";  // 17 bytes
 
-// Bytes per second of memcpy into a buffer allocated and touched beforehand: the best of a few.
-double memcpySpeed(const std::string& text) {
-    std::string out(text.size(), '\0');
-    double best = 0;
-    for (int round = 0; round < 20; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        std::memcpy(out.data(), text.data(), text.size());
-        benchmark::DoNotOptimize(out);
-        const double s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = std::max(best, double(text.size()) / s);
-    }
-    return best;
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
+// Each round times a memcpy of the text into a buffer allocated and touched beforehand, then the
+// operation, so that both see the machine alike; the ratio is of their medians.
 template <class Operation>
 void againstMemcpy(benchmark::State& state, const std::string& text, Operation operation) {
-    const double memcpyBytesPerSecond = memcpySpeed(text);
+    std::string copy(text.size(), '\0');
+    std::vector<double> memcpyTimes;
+    std::vector<double> times;
+    const auto seconds = [](auto&& run) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     for (auto _ : state) {
-        benchmark::DoNotOptimize(operation(text));
+        memcpyTimes.push_back(seconds([&] {
+            std::memcpy(copy.data(), text.data(), text.size());
+            benchmark::DoNotOptimize(copy.data());
+            benchmark::ClobberMemory();
+        }));
+        const double s = seconds([&] { benchmark::DoNotOptimize(operation(text)); });
+        times.push_back(s);
+        state.SetIterationTime(s);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
-    // Bytes per second over memcpy's: the ratio to hold against the target.
-    state.counters["x_memcpy"] = benchmark::Counter(double(state.range(0)) / memcpyBytesPerSecond,
-                                                    benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["target_x_memcpy"] = state.range(0) >= (16 << 20) ? 0.5 : 0.3;
+    // Speed over memcpy's, median against median: the ratio to hold against the target.
+    state.counters["x_memcpy"] = median(memcpyTimes) / median(times);
+    state.counters["target_x_memcpy"] = state.range(0) >= (16 << 20) ? 0.6 : 0.3;
 }
 
 void BM_Encrypt(benchmark::State& state) {
@@ -65,8 +71,8 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_Encrypt)->Arg(1 << 20)->Arg(16 << 20);
-BENCHMARK(BM_Decrypt)->Arg(1 << 20)->Arg(16 << 20);
+BENCHMARK(BM_Encrypt)->Arg(1 << 20)->Arg(16 << 20)->UseManualTime();
+BENCHMARK(BM_Decrypt)->Arg(1 << 20)->Arg(16 << 20)->UseManualTime();
 BENCHMARK(BM_Memcpy)->Arg(1 << 20)->Arg(16 << 20);
 
 }  // namespace

@@ -53,6 +53,32 @@ std::uint8_t DecryptChar(std::uint8_t c, std::uint8_t k, std::int32_t i,
 
 namespace {
 
+#if defined(__cpp_lib_string_resize_and_overwrite)
+
+// The output written straight into a string that is never filled with zeros first: about the
+// memory traffic of one copy of the text.
+template <bool Encrypting>
+std::string wholeText(std::string_view source, std::string_view key) {
+    const std::int32_t n = detail::narrowLength(source);
+    detail::checkTextArguments(source, n, key);
+    std::string out;
+    if (n == 0) {
+        return out;
+    }
+    const TKeyParams params = DeriveKeyParams(key);
+    const detail::TShiftTable table(key, params.ShiftModulus);
+    // The operation is told the room it has, which some libraries make larger than asked for;
+    // it fills what was asked for.
+    out.resize_and_overwrite(source.size(), [&](char* to, std::size_t /*room*/) {
+        detail::transformInto<Encrypting>(reinterpret_cast<unsigned char*>(to), params, table,
+                                          source, n);
+        return source.size();
+    });
+    return out;
+}
+
+#else
+
 // Appends a piece through the library's copy, which stays fast where the string's end is not
 // aligned (after the first run it rarely is); inlined, the compiler copies a piece of known
 // greatest size with a string instruction that is several times slower there.
@@ -61,8 +87,8 @@ namespace {
     out.append(reinterpret_cast<const char*>(piece), count);
 }
 
-// The output is assembled from pieces that stay in the cache, appended to a string that is
-// never filled with zeros first: about the memory traffic of one copy of the text.
+// The output assembled from pieces that stay in the cache, appended to a string that is never
+// filled with zeros first.
 template <bool Encrypting>
 std::string wholeText(std::string_view source, std::string_view key) {
     std::string out;
@@ -72,6 +98,8 @@ std::string wholeText(std::string_view source, std::string_view key) {
         [&out](const unsigned char* piece, std::size_t count) { appendPiece(out, piece, count); });
     return out;
 }
+
+#endif
 
 }  // namespace
 

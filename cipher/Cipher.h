@@ -118,16 +118,13 @@ void checkTextArguments(std::string_view source, std::int32_t n, std::string_vie
 // The whole text's length as n; throws std::invalid_argument beyond 2^31 - 1 bytes.
 std::int32_t narrowLength(std::string_view text);
 
-// Hands the text operation's output to block(pointer, count) in pieces of at most one table,
-// in output order: each run starts again at key index 1, so each starts at table slot 0.
-template <bool Encrypting, class Block>
-void forEachBlock(std::string_view source, std::int32_t n, std::string_view key, Block&& block) {
-    checkTextArguments(source, n, key);
-    if (n == 0) {
-        return;
-    }
-    const TKeyParams params = DeriveKeyParams(key);
-    const TShiftTable table(key, params.ShiftModulus);
+// Hands the source of a text operation under a key's parameters and table to chunk(from,
+// count, table, slot) in pieces of at most one table, in output order, with the table slot of
+// each piece's first byte: each run starts again at key index 1, so each starts at table slot 0.
+// Allocates nothing and throws nothing of its own; n is 1..source.size().
+template <bool Encrypting, class Chunk>
+void forEachChunkBy(const TKeyParams& params, const TShiftTable& table, std::string_view source,
+                    std::int32_t n, Chunk&& chunk) {
     const auto count = static_cast<std::size_t>(n);
     const auto r = static_cast<std::size_t>(RotationCount(n, params));
     const auto* src = reinterpret_cast<const unsigned char*>(source.data());
@@ -138,17 +135,53 @@ void forEachBlock(std::string_view source, std::int32_t n, std::string_view key,
         const unsigned char* from;
         std::size_t count;
     } runs[] = {{src + (count - firstRun), firstRun}, {src, count - firstRun}};
-    unsigned char piece[TShiftTable::kMinLength * 2];
     for (const auto& run : runs) {
         for (std::size_t done = 0; done < run.count;) {
             const std::size_t slot = done % table.size();
-            const std::size_t chunk =
-                std::min({run.count - done, table.size() - slot, sizeof piece});
-            transformBlock<Encrypting>(piece, run.from + done, chunk, table, slot);
-            block(piece, chunk);
-            done += chunk;
+            const std::size_t size =
+                std::min({run.count - done, table.size() - slot, TShiftTable::kMinLength * 2});
+            chunk(run.from + done, size, table, slot);
+            done += size;
         }
     }
+}
+
+// The same for a key, its preconditions checked (std::invalid_argument).
+template <bool Encrypting, class Chunk>
+void forEachChunk(std::string_view source, std::int32_t n, std::string_view key, Chunk&& chunk) {
+    checkTextArguments(source, n, key);
+    if (n == 0) {
+        return;
+    }
+    const TKeyParams params = DeriveKeyParams(key);
+    const TShiftTable table(key, params.ShiftModulus);
+    forEachChunkBy<Encrypting>(params, table, source, n, chunk);
+}
+
+// Hands the text operation's output to block(pointer, count) in pieces of at most one table,
+// in output order, each transformed in a buffer that stays in the cache.
+template <bool Encrypting, class Block>
+void forEachBlock(std::string_view source, std::int32_t n, std::string_view key, Block&& block) {
+    unsigned char piece[TShiftTable::kMinLength * 2];
+    forEachChunk<Encrypting>(source, n, key,
+                             [&](const unsigned char* from, std::size_t count,
+                                 const TShiftTable& table, std::size_t slot) {
+                                 transformBlock<Encrypting>(piece, from, count, table, slot);
+                                 block(piece, count);
+                             });
+}
+
+// The text operation's whole output under a key's parameters and table written at out, which
+// has room for n bytes; n is 1..source.size().
+template <bool Encrypting>
+void transformInto(unsigned char* out, const TKeyParams& params, const TShiftTable& table,
+                   std::string_view source, std::int32_t n) {
+    forEachChunkBy<Encrypting>(params, table, source, n,
+                               [&out](const unsigned char* from, std::size_t count,
+                                      const TShiftTable& t, std::size_t slot) {
+                                   transformBlock<Encrypting>(out, from, count, t, slot);
+                                   out += count;
+                               });
 }
 
 // One source position read, transformed and delivered at a time, in output order.

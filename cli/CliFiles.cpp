@@ -68,7 +68,11 @@ std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, boo
             return filled;
         };
 #if defined(__cpp_lib_string_resize_and_overwrite)
-        data.resize_and_overwrite(expected, readInto);
+        // Told the room it has, which some libraries make larger than asked for, it reads no
+        // more than the size.
+        data.resize_and_overwrite(expected, [&readInto, expected](char* to, std::size_t /*room*/) {
+            return readInto(to, expected);
+        });
 #else
         data.resize(expected);
         data.resize(readInto(data.data(), expected));
