@@ -65,7 +65,7 @@ bench: deps
 	done
 	bench/cli-memory.sh $(RELEASE)/cli/tarnwort-cli 10 64
 	bench/cli-pathological.sh $(RELEASE)/cli/tarnwort-cli
-	bench/cli-speed.sh $(RELEASE)/cli/tarnwort-cli 100
+	bench/cli-speed.sh $(RELEASE)/cli/tarnwort-cli 100 500
 	$(MAKE) web
 	node bench/web/page-bench.mjs $(RELEASE)/cli/tarnwort-cli
 	if [ -n "$$DISPLAY" ]; then $(RELEASE)/bench/tarnwort_window_bench; \
