@@ -117,15 +117,15 @@ char* encodeTo(char* to, std::string_view bytes) {
 std::size_t decodeQuadsBy(TPath path, unsigned char* to, const char* from, std::size_t n) {
     // The first quad alone: where it is not Base64 (a short line, a line of mail) no lanes are
     // loaded for nothing.
-    if (n < 4 || !decodeQuad(from, to)) {
+    if (n < 4 || (valueOf(from[0]) | valueOf(from[1]) | valueOf(from[2]) | valueOf(from[3])) < 0) {
         return 0;
     }
-    std::size_t i = 4;
+    std::size_t i = 0;
 #if defined(__x86_64__)
     if (path == TPath::Avx2 && x86::HasAvx2()) {
-        i += x86::DecodeAvx2(to + 3, from + 4, n - 4);
+        i = x86::DecodeAvx2(to, from, n);
     } else if (path == TPath::Ssse3 && x86::HasSsse3()) {
-        i += x86::DecodeSsse3(to + 3, from + 4, n - 4);
+        i = x86::DecodeSsse3(to, from, n);
     }
 #endif
     for (; i + 4 <= n && decodeQuad(from + i, to + i / 4 * 3); i += 4) {
