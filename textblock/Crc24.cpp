@@ -80,16 +80,38 @@ constexpr TFold kBy1024 = foldBy(1024);
 constexpr TFold kBy512 = foldBy(512);
 constexpr TFold kBy128 = foldBy(128);
 
-// 16 bytes as a polynomial of degree below 128, the first byte's top bit as x^127.
+// 16 bytes in reverse order: bytes in memory order to a polynomial of degree below 128, the
+// first byte's top bit as x^127, and back.
+[[gnu::target("pclmul,ssse3")]] inline __m128i reversed(__m128i x) {
+    return _mm_shuffle_epi8(x, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+}
+
 [[gnu::target("pclmul,ssse3")]] inline __m128i load(const unsigned char* p) {
-    const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), reverse);
+    return reversed(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
 // x times x^distance, congruent modulo the polynomial, below degree 96.
 [[gnu::target("pclmul,ssse3")]] inline __m128i fold(__m128i x, __m128i factors) {
     return _mm_xor_si128(_mm_clmulepi64_si128(x, factors, 0x11),
                          _mm_clmulepi64_si128(x, factors, 0x00));
+}
+
+// x moved on by 16 bytes, and the next 16 bytes added.
+[[gnu::target("pclmul,ssse3")]] inline __m128i foldOn(__m128i x, __m128i next) {
+    return _mm_xor_si128(fold(x, _mm_set_epi64x(kBy128.upper, kBy128.lower)), next);
+}
+
+// The register after x, which stands for all bytes before p, and the n bytes from p: whole
+// 16 bytes folded on, then x as bytes again, which give their register from zero, and the rest
+// by the tables.
+[[gnu::target("pclmul,ssse3")]] std::uint32_t finish(__m128i x, const unsigned char* p,
+                                                     std::size_t n) {
+    for (; n >= 16; p += 16, n -= 16) {
+        x = foldOn(x, load(p));
+    }
+    unsigned char folded[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), reversed(x));
+    return addByTables(addByTables(0, folded, sizeof folded), p, n);
 }
 
 // Four lanes of 16 bytes folded 64 bytes on at a time, so that the multiplications of one
@@ -102,7 +124,6 @@ constexpr TFold kBy128 = foldBy(128);
         return addByTables(r, p, n);
     }
     const __m128i by512 = _mm_set_epi64x(kBy512.upper, kBy512.lower);
-    const __m128i by128 = _mm_set_epi64x(kBy128.upper, kBy128.lower);
     __m128i x0 = _mm_xor_si128(load(p), _mm_set_epi32(static_cast<int>(r), 0, 0, 0));
     __m128i x1 = load(p + 16);
     __m128i x2 = load(p + 32);
@@ -115,21 +136,17 @@ constexpr TFold kBy128 = foldBy(128);
         x2 = _mm_xor_si128(fold(x2, by512), load(p + 32));
         x3 = _mm_xor_si128(fold(x3, by512), load(p + 48));
     }
-    __m128i x = _mm_xor_si128(fold(x0, by128), x1);
-    x = _mm_xor_si128(fold(x, by128), x2);
-    x = _mm_xor_si128(fold(x, by128), x3);
-    for (; n >= 16; p += 16, n -= 16) {
-        x = _mm_xor_si128(fold(x, by128), load(p));
-    }
-    // x stands for all bytes so far: as 16 bytes again, it gives their register from zero.
-    const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    unsigned char folded[16];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), _mm_shuffle_epi8(x, reverse));
-    return addByTables(addByTables(0, folded, sizeof folded), p, n);
+    __m128i x = foldOn(x0, x1);
+    x = foldOn(x, x2);
+    x = foldOn(x, x3);
+    return finish(x, p, n);
 }
 
+// 32 bytes as two polynomials of 16 bytes each, as load gives them.
 [[gnu::target("avx2")]] inline __m256i load32(const unsigned char* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                                             15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), reverse);
 }
 
 // The same in 32-byte lanes, two products to an instruction: four lanes fold 128 bytes on at a
@@ -140,13 +157,11 @@ constexpr TFold kBy128 = foldBy(128);
     if (n < 128) {
         return addByMultiplying(r, p, n);
     }
-    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                             15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     const __m256i by1024 =
         _mm256_set_epi64x(kBy1024.upper, kBy1024.lower, kBy1024.upper, kBy1024.lower);
     __m256i y[4];
     for (int k = 0; k < 4; ++k) {
-        y[k] = _mm256_shuffle_epi8(load32(p + 32 * k), reverse);
+        y[k] = load32(p + 32 * k);
     }
     y[0] = _mm256_xor_si256(y[0], _mm256_set_epi32(0, 0, 0, 0, static_cast<int>(r), 0, 0, 0));
     p += 128;
@@ -155,23 +170,16 @@ constexpr TFold kBy128 = foldBy(128);
         for (int k = 0; k < 4; ++k) {
             const __m256i folded = _mm256_xor_si256(_mm256_clmulepi64_epi128(y[k], by1024, 0x11),
                                                     _mm256_clmulepi64_epi128(y[k], by1024, 0x00));
-            y[k] = _mm256_xor_si256(folded, _mm256_shuffle_epi8(load32(p + 32 * k), reverse));
+            y[k] = _mm256_xor_si256(folded, load32(p + 32 * k));
         }
     }
-    const __m128i by128 = _mm_set_epi64x(kBy128.upper, kBy128.lower);
     __m128i x = _mm256_castsi256_si128(y[0]);
-    x = _mm_xor_si128(fold(x, by128), _mm256_extracti128_si256(y[0], 1));
+    x = foldOn(x, _mm256_extracti128_si256(y[0], 1));
     for (int k = 1; k < 4; ++k) {
-        x = _mm_xor_si128(fold(x, by128), _mm256_castsi256_si128(y[k]));
-        x = _mm_xor_si128(fold(x, by128), _mm256_extracti128_si256(y[k], 1));
+        x = foldOn(x, _mm256_castsi256_si128(y[k]));
+        x = foldOn(x, _mm256_extracti128_si256(y[k], 1));
     }
-    for (; n >= 16; p += 16, n -= 16) {
-        x = _mm_xor_si128(fold(x, by128), load(p));
-    }
-    const __m128i reverse16 = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    unsigned char folded[16];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), _mm_shuffle_epi8(x, reverse16));
-    return addByTables(addByTables(0, folded, sizeof folded), p, n);
+    return finish(x, p, n);
 }
 
 bool canMultiply() {

@@ -95,9 +95,13 @@ void TArmorWriter::append(std::string_view text) {
     m_used += text.size();
 }
 
+void TArmorWriter::appendBase64(std::string_view bytes) {
+    m_used =
+        static_cast<std::size_t>(base64::encodeTo(m_out.data() + m_used, bytes) - m_out.data());
+}
+
 void TArmorWriter::line(const char* bytes, std::size_t count) {
-    char* const end = base64::encodeTo(m_out.data() + m_used, {bytes, count});
-    m_used = static_cast<std::size_t>(end - m_out.data());
+    appendBase64({bytes, count});
     append(m_lineEnd);
     if (m_used >= kPieceSize) {
         m_put({m_out.data(), m_used});
@@ -134,8 +138,7 @@ void TArmorWriter::finish() {
     const char crcBytes[3] = {static_cast<char>(crc >> 16), static_cast<char>(crc >> 8),
                               static_cast<char>(crc)};
     append("=");
-    m_used = static_cast<std::size_t>(base64::encodeTo(m_out.data() + m_used, {crcBytes, 3}) -
-                                      m_out.data());
+    appendBase64({crcBytes, 3});
     append(m_lineEnd);
     append(m_kind == TKind::Sealed ? kSealedEndLine : kEndLine);
     append(m_lineEnd);

@@ -68,6 +68,7 @@ class TArmorWriter {
   private:
     void line(const char* bytes, std::size_t count);
     void append(std::string_view text);
+    void appendBase64(std::string_view bytes);
 
     TKind m_kind;
     std::string m_lineEnd;
