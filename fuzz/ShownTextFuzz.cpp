@@ -1,7 +1,7 @@
 // The field rule: any bytes shown and read back are the same bytes; any UTF-16 text reads as
 // bytes or as the German refusal. The command line's text mode: any UTF-8 reads alike from a
-// text that stays and from one whose storage the bytes take, and any bytes are written alike
-// whole and in two pieces.
+// text that stays and from one whose storage the bytes take, and alike in vector lanes and a
+// character at a time; any bytes are written alike whole and in two pieces.
 #include "text/CommandError.h"
 #include "text/ShownText.h"
 #include "text/Utf8Text.h"
@@ -34,6 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     };
     if (bytesOf(std::string_view(bytes)) != bytesOf(std::string(bytes))) {
+        std::abort();
+    }
+    using tarnwort::utf8text::TPath;
+    const auto bytesBy = [&bytes](TPath path) -> std::string {
+        try {
+            return tarnwort::utf8text::BytesFromUtf8By(path, bytes);
+        } catch (const tarnwort::TCommandError& e) {
+            return std::string("refused: ") + e.what();
+        }
+    };
+    if (tarnwort::utf8text::Available(TPath::Avx2) &&
+        bytesBy(TPath::Avx2) != bytesBy(TPath::Portable)) {
         std::abort();
     }
     const std::size_t cut = size == 0 ? 0 : data[0] % size;

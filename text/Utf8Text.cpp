@@ -5,6 +5,7 @@
 #include "text/Refusals.h"
 #include "text/ShownText.h"
 #include "text/Utf8.h"
+#include "text/Utf8X86.h"
 
 #include <algorithm>
 #include <array>
@@ -172,10 +173,13 @@ std::size_t lineFeedsIn(std::string_view text) {
 // every other character as its Windows-1252 byte. In one pass, runs of ASCII copied at once;
 // the line breaks are counted on the way, for the place of a failure.
 template <class Sink>
-std::optional<TFailure> convertBytes(std::string_view utf8, Sink& sink) {
+std::optional<TFailure> convertBytes(std::string_view utf8, Sink& sink, TPath path) {
+    const bool lanes = path == TPath::Avx2 && x86::HasAvx2();
     // Written through a pointer into a piece that stays in the cache, handed on when full.
     constexpr std::size_t kPiece = 1 << 15;
-    char piece[kPiece + 16];
+    // Room past a piece's end: 16 bytes for a step of ASCII, 128 for the lanes' last groups.
+    constexpr std::size_t kRoom = 128;
+    char piece[kPiece + kRoom];
     char* to = piece;
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
@@ -183,6 +187,7 @@ std::optional<TFailure> convertBytes(std::string_view utf8, Sink& sink) {
     std::size_t handedOn = 0;
     std::size_t breaks = 0;
     std::size_t lastBreakEnd = 0;  // where the line after the last break starts
+    std::size_t lanesFrom = 2;     // the lanes look at the two bytes before where they start
     const auto flush = [&] {
         const auto count = static_cast<std::size_t>(to - piece);
         sink.put(piece, count, utf8.data() + i);
@@ -203,9 +208,25 @@ std::optional<TFailure> convertBytes(std::string_view utf8, Sink& sink) {
         if (to >= piece + kPiece) {
             flush();
         }
+        if (lanes && i >= lanesFrom && i + 32 <= n) {
+            // The common characters in vector lanes, as far as they go.
+            const x86::TTaken run = x86::RunAvx2(
+                to, static_cast<std::size_t>(piece + kPiece + kRoom - to), s + i, n - i);
+            if (run.lineFeeds > 0) {
+                breaks += run.lineFeeds;
+                lastBreakEnd = handedOn + static_cast<std::size_t>(to - piece) + run.lineEnd;
+            }
+            i += run.read;
+            to += run.written;
+            // The character that stopped them is read below, and then they go on.
+            lanesFrom = run.stopped ? i + 1 : 0;
+            if (!run.stopped) {
+                continue;
+            }
+        } else
         // ASCII up to the next LF or other character, sixteen or eight bytes at a time.
 #if defined(__SSE2__)
-        if (i + 16 <= n) {
+            if (i + 16 <= n) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
             const auto marks =
@@ -331,6 +352,10 @@ class TInPlace {
     std::string m_spill;
 };
 
+TPath fastestPath() {
+    return x86::HasAvx2() ? TPath::Avx2 : TPath::Portable;
+}
+
 std::string_view withoutByteOrderMark(std::string_view utf8) {
     return utf8.starts_with(kByteOrderMark) ? utf8.substr(kByteOrderMark.size()) : utf8;
 }
@@ -351,13 +376,21 @@ std::string_view withoutByteOrderMark(std::string_view utf8) {
 }  // namespace
 
 std::string BytesFromUtf8(std::string_view utf8) {
+    return BytesFromUtf8By(fastestPath(), utf8);
+}
+
+bool Available(TPath path) {
+    return path == TPath::Portable || x86::HasAvx2();
+}
+
+std::string BytesFromUtf8By(TPath path, std::string_view utf8) {
     const std::string_view text = withoutByteOrderMark(utf8);
     // At most one byte for each byte of UTF-8, and one more for each LF: no growth, so no
     // second copy of a large text.
     std::string bytes;
     bytes.reserve(text.size() + lineFeedsIn(text));
     TAppendTo sink{bytes};
-    if (const std::optional<TFailure> failure = convertBytes(text, sink)) {
+    if (const std::optional<TFailure> failure = convertBytes(text, sink, path)) {
         refuse(*failure, text, utf8.size() - text.size());
     }
     return bytes;
@@ -367,7 +400,7 @@ std::string BytesFromUtf8(std::string&& utf8) {
     const std::string_view text = withoutByteOrderMark(utf8);
     TInPlace sink(utf8);
     // What a failure names is still there: the bytes are written behind what is read.
-    if (const std::optional<TFailure> failure = convertBytes(text, sink)) {
+    if (const std::optional<TFailure> failure = convertBytes(text, sink, fastestPath())) {
         refuse(*failure, text, utf8.size() - text.size());
     }
     return sink.result();
@@ -378,7 +411,7 @@ std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile) {
     std::string bytes;
     bytes.reserve(utf8.size() + utf8.size() / 32 + 16);  // no growth: no copy of the key left
     TAppendTo sink{bytes};
-    const std::optional<TFailure> failure = convertBytes(utf8, sink);
+    const std::optional<TFailure> failure = convertBytes(utf8, sink, fastestPath());
     if (failure && failure->malformed) {
         throw TCommandError(fromFile ? "Die Schlüsseldatei ist kein gültiges UTF-8."
                                      : "Der Schlüssel ist kein gültiges UTF-8.");

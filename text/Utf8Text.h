@@ -17,6 +17,13 @@ std::string BytesFromUtf8(std::string_view utf8);
 // The same for a text that is no longer needed: the bytes take its own storage where they fit
 // behind what is still to be read, so that a large text is not held twice.
 std::string BytesFromUtf8(std::string&& utf8);
+// The ways of reading: the common characters of German text (ASCII, Latin-1, the punctuation
+// of Windows-1252) in AVX2 lanes where the processor has them, or a character at a time, ASCII
+// 16 or 8 bytes at a time, anywhere. BytesFromUtf8 takes the faster; both give the same bytes
+// and the same refusals.
+enum class TPath { Portable, Avx2 };
+bool Available(TPath path);
+std::string BytesFromUtf8By(TPath path, std::string_view utf8);
 // The same for a key; the messages name nothing of the key.
 std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile);
 

@@ -1,0 +1,121 @@
+// Both ways of reading UTF-8 give the same bytes and the same refusals (with the same place),
+// whatever character stands where among the vector lanes' groups and their edges.
+#include "text/CommandError.h"
+#include "text/Utf8Text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tarnwort::utf8text::BytesFromUtf8;
+using tarnwort::utf8text::BytesFromUtf8By;
+using tarnwort::utf8text::TPath;
+
+std::string bytesBy(TPath path, const std::string& text) {
+    try {
+        return BytesFromUtf8By(path, text);
+    } catch (const tarnwort::TCommandError& e) {
+        return std::string("refused: ") + e.what();
+    }
+}
+
+std::string bytesInPlace(const std::string& text) {
+    try {
+        return BytesFromUtf8(std::string(text));
+    } catch (const tarnwort::TCommandError& e) {
+        return std::string("refused: ") + e.what();
+    }
+}
+
+// Characters that the lanes read, characters that they leave to the rest of the reader, and
+// bytes that are not UTF-8 at all.
+const std::vector<std::string> kCharacters = {
+    "a",
+    "\n",
+    "\r\n",
+    "\r",
+    "\t",
+    std::string(1, '\0'),
+    "ä",
+    "ß",
+    "ÿ",
+    "À",
+    "¿",
+    "\u00A0",
+    "\u0085",
+    "\u009F",
+    "\u0081",
+    "„",
+    "“",
+    "–",
+    "…",
+    "‰",
+    "›",
+    "€",
+    "™",
+    "\u2028",
+    "\u2400",
+    "\u2001",
+    "\u20AB",
+    "Ł",
+    "𝄞",
+    "\xC3",
+    "\xE2\x80",
+    "\x80",
+    "\xBF\xBF",
+    "\xC0\x80",
+    "\xED\xA0\x80",
+    "\xE2\xC3\xA4",
+    "\xC3\xE2\x80\x9E",
+    "\xFF",
+};
+
+class Utf8Paths : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!tarnwort::utf8text::Available(TPath::Avx2)) {
+            GTEST_SKIP() << "this processor does not have AVX2";
+        }
+    }
+};
+
+TEST_F(Utf8Paths, EachCharacterAtEachPlaceAsTheCharacterReader) {
+    const std::string filler = "Grüße aus Köln „am Rhein“ – 12 €\n";
+    for (const std::string& c : kCharacters) {
+        for (std::size_t at = 0; at < 100; ++at) {
+            std::string text;
+            while (text.size() < at) {
+                text += filler;
+            }
+            text.resize(at);
+            // A cut through a character of the filler is a refusal of its own; what follows
+            // the character is read as well.
+            text += c + filler + filler + filler;
+            const std::string expected = bytesBy(TPath::Portable, text);
+            ASSERT_EQ(bytesBy(TPath::Avx2, text), expected) << testing::PrintToString(c) << at;
+            ASSERT_EQ(bytesInPlace(text), expected) << testing::PrintToString(c) << at;
+        }
+    }
+}
+
+TEST_F(Utf8Paths, MixedTextsAsTheCharacterReader) {
+    std::mt19937 random(1252);
+    // Mostly what the lanes read, now and then what they leave.
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::size_t length = random() % 400;
+        while (text.size() < length) {
+            const std::size_t pick = random() % (round % 3 == 0 ? kCharacters.size() : 20);
+            text += kCharacters[pick];
+        }
+        const std::string expected = bytesBy(TPath::Portable, text);
+        ASSERT_EQ(bytesBy(TPath::Avx2, text), expected) << testing::PrintToString(text);
+        ASSERT_EQ(bytesInPlace(text), expected) << testing::PrintToString(text);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Each group of 32 bytes is classed by compares, beside the same bytes one and two places
+// earlier. A continuation byte stands exactly where C2, C3 or E2 stands one place before or E2
+// two places before; after C2 it is at least A0, after E2 it is 80 or 82, and the byte after
+// that has a character: after 80 in the table, after 82 only AC (€). Each character is written at
+// its last byte. Every byte gets two places, a CR where an LF needs one and its character, and a
+// table of byte shuffles by 8-bit mask packs the places that are kept, so that every group takes
+// the same steps.
+#include "text/Utf8X86.h"
+
+#if defined(__x86_64__)
+
+#include "text/Cp1252.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
+namespace tarnwort::utf8text::x86 {
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return has;
+}
+
+namespace {
+
+// For each mask of 8 bytes, the places of its marked bytes in order (a shuffle that packs
+// them), the rest zero (0xFF).
+constexpr std::array<std::uint64_t, 256> kPacking = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned mask = 0; mask < 256; ++mask) {
+        std::uint64_t shuffle = ~std::uint64_t{0};
+        unsigned place = 0;
+        for (unsigned b = 0; b < 8; ++b) {
+            if ((mask >> b) & 1u) {
+                shuffle &= ~(std::uint64_t{0xFF} << (8 * place));
+                shuffle |= std::uint64_t{b} << (8 * place);
+                ++place;
+            }
+        }
+        table[mask] = shuffle;
+    }
+    return table;
+}();
+
+// The Windows-1252 byte of U+2010..U+203F (E2 80 90..BF) by the last byte's low nibble, a row
+// each for 9, A and B in its high nibble; zero where there is none.
+constexpr std::array<std::array<std::uint8_t, 16>, 3> kPunctuation = [] {
+    std::array<std::array<std::uint8_t, 16>, 3> table{};
+    for (unsigned b = 0; b < cp1252::kHighTable.size(); ++b) {
+        const unsigned c = cp1252::kHighTable[b];
+        if (c >= 0x2010 && c < 0x2040) {
+            table[(c - 0x2010) >> 4][c & 0x0F] = static_cast<std::uint8_t>(0x80 + b);
+        }
+    }
+    return table;
+}();
+
+#define TARNWORT_LANES [[gnu::target("avx2,popcnt")]]
+#define TARNWORT_INLINE [[gnu::target("avx2,popcnt"), gnu::always_inline]]
+
+TARNWORT_INLINE inline __m256i load(const void* from) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(from));
+}
+TARNWORT_INLINE inline __m256i bytes(int b) {
+    return _mm256_set1_epi8(static_cast<char>(b));
+}
+TARNWORT_INLINE inline unsigned maskOf(__m256i marks) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(marks));
+}
+TARNWORT_INLINE inline __m256i is(__m256i v, int b) {
+    return _mm256_cmpeq_epi8(v, bytes(b));
+}
+// The table row's byte for the bytes from `first` to first + 15, zero for every other byte:
+// below first the difference wraps and saturates, past it bit 7 is set.
+TARNWORT_INLINE inline __m256i row(__m256i v, const std::array<std::uint8_t, 16>& table,
+                                   int first) {
+    const __m256i entries = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+    return _mm256_shuffle_epi8(entries,
+                               _mm256_adds_epu8(_mm256_sub_epi8(v, bytes(first)), bytes(0x70)));
+}
+
+// Where the character that takes in the byte at `at` starts: at the lead byte of a sequence
+// that stands open before it, else at `at`. The two bytes before are the text's.
+inline std::ptrdiff_t startOfCharacter(const unsigned char* from, std::ptrdiff_t at) {
+    const unsigned char last = from[at - 1];
+    if (last >= 0xC0) {
+        return at - 1;
+    }
+    return last >= 0x80 && from[at - 2] >= 0xE0 ? at - 2 : at;
+}
+
+// What the lanes have written, kept apart from the result, which the stores through `to` might
+// touch as far as the compiler knows.
+struct TWritten {
+    char* to;
+    std::size_t written;
+    std::size_t lineFeeds;
+    std::size_t lineEnd;
+};
+
+// Eight places packed to the end of what is written, by their mask (8 bytes are stored).
+TARNWORT_INLINE inline void pack(TWritten& out, __m128i places, unsigned kept) {
+    const __m128i packing = _mm_cvtsi64_si128(static_cast<long long>(kPacking[kept]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out.to + out.written),
+                     _mm_shuffle_epi8(places, packing));
+    out.written += static_cast<std::size_t>(std::popcount(kept));
+}
+
+// The places of a group's bytes that kept marks written, and its LF counted. Within each
+// 16-byte lane the low half of the bytes unpacks to one vector of places and the high half
+// to the other.
+TARNWORT_INLINE inline void write(TWritten& out, __m256i values, __m256i needsCr, __m256i kept,
+                                  unsigned lineFeeds) {
+    const __m256i carriageReturns = _mm256_and_si256(needsCr, bytes('\r'));
+    const __m256i low = _mm256_unpacklo_epi8(carriageReturns, values);
+    const __m256i high = _mm256_unpackhi_epi8(carriageReturns, values);
+    const unsigned lowKept = maskOf(_mm256_unpacklo_epi8(needsCr, kept));
+    const unsigned highKept = maskOf(_mm256_unpackhi_epi8(needsCr, kept));
+    const std::size_t start = out.written;
+    const __m128i first = _mm256_castsi256_si128(low);
+    const __m128i second = _mm256_castsi256_si128(high);
+    const __m128i third = _mm256_extracti128_si256(low, 1);
+    const __m128i fourth = _mm256_extracti128_si256(high, 1);
+    pack(out, first, lowKept & 0xFFu);
+    pack(out, _mm_srli_si128(first, 8), (lowKept >> 8) & 0xFFu);
+    pack(out, second, highKept & 0xFFu);
+    pack(out, _mm_srli_si128(second, 8), (highKept >> 8) & 0xFFu);
+    pack(out, third, (lowKept >> 16) & 0xFFu);
+    pack(out, _mm_srli_si128(third, 8), lowKept >> 24);
+    pack(out, fourth, (highKept >> 16) & 0xFFu);
+    pack(out, _mm_srli_si128(fourth, 8), highKept >> 24);
+    if (lineFeeds != 0) {
+        // Everything written up to the last LF, the second place of its byte.
+        const std::uint64_t places =
+            (lowKept & 0xFFFFu) | (std::uint64_t{highKept & 0xFFFFu} << 16) |
+            (std::uint64_t{lowKept >> 16} << 32) | (std::uint64_t{highKept >> 16} << 48);
+        const int last = 31 - std::countl_zero(lineFeeds);
+        const std::uint64_t upTo =
+            last == 31 ? ~std::uint64_t{0} : (std::uint64_t{4} << (2 * last)) - 1;
+        out.lineFeeds += static_cast<std::size_t>(std::popcount(lineFeeds));
+        out.lineEnd = start + static_cast<std::size_t>(std::popcount(places & upTo));
+    }
+}
+
+}  // namespace
+
+TARNWORT_LANES TTaken RunAvx2(char* to, std::size_t room, const unsigned char* from,
+                              std::size_t n) {
+    TWritten out{to, 0, 0, 0};
+    std::size_t i = 0;
+    while (i + 32 <= n && out.written + 128 <= room) {
+        const __m256i v = load(from + i);
+        const __m256i before = load(from + i - 1);
+        const __m256i twoBefore = load(from + i - 2);
+        const __m256i ascii = _mm256_cmpgt_epi8(v, bytes(-1));
+        // Signed, continuation bytes 0x80..0xBF are -128..-65, and 0xA0..0xBF are -96..-65.
+        const __m256i continuing = _mm256_cmpgt_epi8(bytes(-64), v);
+        const __m256i afterC2 = is(before, 0xC2);
+        const __m256i afterC3 = is(before, 0xC3);
+        const __m256i afterE2 = is(before, 0xE2);
+        const __m256i thirdAfterE2 = is(twoBefore, 0xE2);
+        // The third byte's character: after 80 by the table, after 82 only AC (€).
+        const __m256i punctuation = _mm256_or_si256(
+            _mm256_and_si256(is(before, 0x80),
+                             _mm256_or_si256(_mm256_or_si256(row(v, kPunctuation[0], 0x90),
+                                                             row(v, kPunctuation[1], 0xA0)),
+                                             row(v, kPunctuation[2], 0xB0))),
+            _mm256_and_si256(_mm256_and_si256(is(before, 0x82), is(v, 0xAC)), bytes(0x80)));
+        const __m256i needed = _mm256_or_si256(_mm256_or_si256(afterC2, afterC3),
+                                               _mm256_or_si256(afterE2, thirdAfterE2));
+        const __m256i allowed = _mm256_or_si256(
+            _mm256_or_si256(ascii, continuing),
+            _mm256_or_si256(_mm256_or_si256(is(v, 0xC2), is(v, 0xC3)), is(v, 0xE2)));
+        // C2 80..9F are C1 controls, other middle bytes than 80 and 82 and unmapped third
+        // bytes stand for characters that the lanes leave.
+        const __m256i refused = _mm256_or_si256(
+            _mm256_or_si256(_mm256_xor_si256(needed, continuing),
+                            _mm256_andnot_si256(_mm256_cmpgt_epi8(v, bytes(-97)), afterC2)),
+            _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(is(v, 0x80), is(v, 0x82)), afterE2),
+                            _mm256_and_si256(thirdAfterE2, is(punctuation, 0))));
+        const unsigned left = ~maskOf(allowed) | maskOf(refused);
+        const __m256i lineFeeds = is(v, '\n');
+        const __m256i needsCr = _mm256_andnot_si256(is(before, '\r'), lineFeeds);
+        const __m256i values = _mm256_or_si256(
+            _mm256_andnot_si256(thirdAfterE2,
+                                _mm256_add_epi8(v, _mm256_and_si256(afterC3, bytes(0x40)))),
+            _mm256_and_si256(thirdAfterE2, punctuation));
+        const __m256i kept = _mm256_or_si256(ascii, _mm256_andnot_si256(afterE2, continuing));
+        if (left != 0) {
+            // The characters before the first that the lanes leave, which starts at the lead
+            // byte of a sequence left open before it (this group's, or the last one's).
+            const std::ptrdiff_t stop =
+                startOfCharacter(from, static_cast<std::ptrdiff_t>(i) + std::countr_zero(left));
+            const int count = static_cast<int>(
+                std::max<std::ptrdiff_t>(0, stop - static_cast<std::ptrdiff_t>(i)));
+            const __m256i outside = _mm256_cmpgt_epi8(
+                _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31),
+                bytes(count - 1));
+            write(out, values, _mm256_andnot_si256(outside, needsCr),
+                  _mm256_andnot_si256(outside, kept),
+                  maskOf(lineFeeds) & static_cast<unsigned>((std::uint64_t{1} << count) - 1));
+            return {static_cast<std::size_t>(stop), out.written, out.lineFeeds, out.lineEnd, true};
+        }
+        write(out, values, needsCr, kept, maskOf(lineFeeds));
+        i += 32;
+    }
+    // A character begun in the last group is left whole.
+    const auto stop =
+        static_cast<std::size_t>(startOfCharacter(from, static_cast<std::ptrdiff_t>(i)));
+    return {i == 0 ? 0 : stop, out.written, out.lineFeeds, out.lineEnd, false};
+}
+
+#undef TARNWORT_LANES
+#undef TARNWORT_INLINE
+
+}  // namespace tarnwort::utf8text::x86
+
+#else
+
+namespace tarnwort::utf8text::x86 {
+
+bool HasAvx2() {
+    return false;
+}
+
+TTaken RunAvx2(char* /*to*/, std::size_t /*room*/, const unsigned char* /*from*/,
+               std::size_t /*n*/) {
+    return {0, 0, 0, 0, false};
+}
+
+}  // namespace tarnwort::utf8text::x86
+
+#endif

@@ -1,0 +1,28 @@
+// UTF-8 to 8-bit text in the vector lanes of x86-64 (AVX2, 32 bytes at a time), for the reader
+// in Utf8Text.cpp, which checks that the processor has them and reads what they leave.
+#pragma once
+
+#include <cstddef>
+
+namespace tarnwort::utf8text::x86 {
+
+bool HasAvx2();
+
+struct TTaken {
+    std::size_t read;       // bytes of UTF-8 taken, whole characters
+    std::size_t written;    // bytes written for them
+    std::size_t lineFeeds;  // LF among them
+    std::size_t lineEnd;    // written bytes up to the last LF's end, where there is one
+    bool stopped;           // at a character that the lanes leave
+};
+
+// Reads the text at from as the field rule does, as long as it holds only ASCII, the two-byte
+// characters U+00A0..U+00FF (Latin-1's upper half, the same bytes in Windows-1252) and the
+// punctuation of Windows-1252 at U+2010..U+203F („“‚‘’–—…•†‡‰‹›) and €: LF is written as CR LF
+// unless a CR stands before it, every other character as its byte. Stops before the first character
+// of anything else (or malformed), where fewer than 32 of the n bytes are left, or where fewer
+// than 128 bytes of room are left. Reads the two bytes before from, which must be the text's,
+// and nothing past from + n; writes nothing past to + room.
+TTaken RunAvx2(char* to, std::size_t room, const unsigned char* from, std::size_t n);
+
+}  // namespace tarnwort::utf8text::x86
