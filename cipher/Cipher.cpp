@@ -172,7 +172,14 @@ TShiftTable::TShiftTable(std::string_view key, std::int32_t shiftModulus) : m_cy
 }
 
 void checkTextArguments(std::string_view source, std::int32_t n, std::string_view key) {
-    if (n < 0 || static_cast<std::size_t>(n) > source.size()) {
+    if (n >= 0 && static_cast<std::size_t>(n) > source.size()) {
+        throw std::invalid_argument("text length outside 0..length of the source");
+    }
+    checkLengthAndKey(n, key);
+}
+
+void checkLengthAndKey(std::int32_t n, std::string_view key) {
+    if (n < 0) {
         throw std::invalid_argument("text length outside 0..length of the source");
     }
     if (n > 0 && key.empty()) {

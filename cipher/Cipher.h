@@ -42,6 +42,13 @@ std::string Decrypt(std::string_view cipherText, std::string_view key);
 template <bool Encrypting, class Piece>
 void TextPieces(std::string_view source, std::int32_t n, std::string_view key, Piece&& piece);
 
+// The same for a source that is not held whole: source(first, count, take) hands the source
+// positions first..first + count - 1 (0-based) to take(const unsigned char*, std::size_t) in
+// order, in pieces of any size. Throws std::invalid_argument for n < 0 and for an empty key
+// with n >= 1, before the source is asked for anything.
+template <bool Encrypting, class Source, class Piece>
+void TextPiecesFrom(std::int32_t n, std::string_view key, Source&& source, Piece&& piece);
+
 // The first of the first n plain positions (0-based) whose byte decryption would not bring back
 // under this key: a 0 or a 255 whose shift is at most 254. Every other byte comes back.
 std::optional<std::size_t> FirstLossyPosition(std::string_view plainText, std::int32_t n,
@@ -115,35 +122,51 @@ inline void transformBlock(unsigned char* dst, const unsigned char* src, std::si
 
 // Checks the preconditions of a text operation; throws std::invalid_argument.
 void checkTextArguments(std::string_view source, std::int32_t n, std::string_view key);
+// Those of a text operation whatever its source: n at least 0, a key for a text.
+void checkLengthAndKey(std::int32_t n, std::string_view key);
 // The whole text's length as n; throws std::invalid_argument beyond 2^31 - 1 bytes.
 std::int32_t narrowLength(std::string_view text);
 
+// The two runs of a text operation over n positions, as run(first source position, count), in
+// output order: encryption emits plain positions R+1..n, then 1..R; decryption reads the cipher
+// text's last R positions first, which restores the natural order. n is at least 1.
+template <bool Encrypting, class Run>
+void forEachRun(const TKeyParams& params, std::int32_t n, Run&& run) {
+    const auto count = static_cast<std::size_t>(n);
+    const auto r = static_cast<std::size_t>(RotationCount(n, params));
+    const std::size_t firstRun = Encrypting ? count - r : r;
+    run(count - firstRun, firstRun);
+    run(std::size_t{0}, count - firstRun);
+}
+
+// Hands the next count source bytes of a run, from `from`, to chunk(from, count, table, slot) in
+// pieces of at most one table, with the table slot of each piece's first byte; done counts the
+// run's bytes so far. Each run starts again at key index 1, so each starts at table slot 0.
+template <class Chunk>
+void chunksOf(const TShiftTable& table, std::size_t& done, const unsigned char* from,
+              std::size_t count, Chunk& chunk) {
+    while (count > 0) {
+        const std::size_t slot = done % table.size();
+        const std::size_t size =
+            std::min({count, table.size() - slot, TShiftTable::kMinLength * 2});
+        chunk(from, size, table, slot);
+        from += size;
+        count -= size;
+        done += size;
+    }
+}
+
 // Hands the source of a text operation under a key's parameters and table to chunk(from,
-// count, table, slot) in pieces of at most one table, in output order, with the table slot of
-// each piece's first byte: each run starts again at key index 1, so each starts at table slot 0.
-// Allocates nothing and throws nothing of its own; n is 1..source.size().
+// count, table, slot), in output order, as chunksOf does. Allocates nothing and throws nothing of
+// its own; n is 1..source.size().
 template <bool Encrypting, class Chunk>
 void forEachChunkBy(const TKeyParams& params, const TShiftTable& table, std::string_view source,
                     std::int32_t n, Chunk&& chunk) {
-    const auto count = static_cast<std::size_t>(n);
-    const auto r = static_cast<std::size_t>(RotationCount(n, params));
     const auto* src = reinterpret_cast<const unsigned char*>(source.data());
-    // Encryption emits plain positions R+1..n, then 1..R; decryption reads the cipher text's
-    // last R positions first, which restores the natural order.
-    const std::size_t firstRun = Encrypting ? count - r : r;
-    const struct {
-        const unsigned char* from;
-        std::size_t count;
-    } runs[] = {{src + (count - firstRun), firstRun}, {src, count - firstRun}};
-    for (const auto& run : runs) {
-        for (std::size_t done = 0; done < run.count;) {
-            const std::size_t slot = done % table.size();
-            const std::size_t size =
-                std::min({run.count - done, table.size() - slot, TShiftTable::kMinLength * 2});
-            chunk(run.from + done, size, table, slot);
-            done += size;
-        }
-    }
+    forEachRun<Encrypting>(params, n, [&](std::size_t first, std::size_t count) {
+        std::size_t done = 0;
+        chunksOf(table, done, src + first, count, chunk);
+    });
 }
 
 // The same for a key, its preconditions checked (std::invalid_argument).
@@ -228,6 +251,28 @@ void DecryptText(std::string_view source, std::int32_t n, std::string_view key,
 template <bool Encrypting, class Piece>
 void TextPieces(std::string_view source, std::int32_t n, std::string_view key, Piece&& piece) {
     detail::forEachBlock<Encrypting>(source, n, key, piece);
+}
+
+template <bool Encrypting, class Source, class Piece>
+void TextPiecesFrom(std::int32_t n, std::string_view key, Source&& source, Piece&& piece) {
+    detail::checkLengthAndKey(n, key);
+    if (n == 0) {
+        return;
+    }
+    const TKeyParams params = DeriveKeyParams(key);
+    const detail::TShiftTable table(key, params.ShiftModulus);
+    unsigned char out[detail::TShiftTable::kMinLength * 2];
+    const auto chunk = [&](const unsigned char* from, std::size_t count,
+                           const detail::TShiftTable& t, std::size_t slot) {
+        detail::transformBlock<Encrypting>(out, from, count, t, slot);
+        piece(out, count);
+    };
+    detail::forEachRun<Encrypting>(params, n, [&](std::size_t first, std::size_t count) {
+        std::size_t done = 0;
+        source(first, count, [&](const unsigned char* from, std::size_t size) {
+            detail::chunksOf(table, done, from, size, chunk);
+        });
+    });
 }
 
 }  // namespace cipher

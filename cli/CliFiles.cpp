@@ -2,6 +2,7 @@
 #include "cli/CliFileSupport.h"
 
 #include "cli/CliFd.h"
+#include "cli/CliSignals.h"
 #include "text/CommandError.h"
 #include "text/Refusals.h"
 #include "textblock/Secret.h"
@@ -193,27 +194,115 @@ std::string FileErrorReason(int error) {
     }
 }
 
-std::string ReadFile(const std::string& path, std::uint64_t maxBytes) {
-    const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        FileError("Die Datei lässt sich nicht öffnen:", path, errno);
-    }
-    return readAll(fd.get(), path, maxBytes, false);
-}
+namespace {
 
-std::string ReadFile(const std::string& path, std::uint64_t maxBytes, int argument) {
-    const std::string name = "der Eingabedatei (Argument " + std::to_string(argument) + ")";
-    const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
+// The input file that path names, opened; a file named by a plain argument at the given place
+// (argument > 0) is never named in a message, as it may be a key typed in the wrong place.
+int openInput(const std::string& path, int argument) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && argument > 0) {
         throw TCommandError("Die Eingabedatei (Argument " + std::to_string(argument) +
                             ") lässt sich nicht öffnen (" + FileErrorReason(errno) +
                             "); ihr Name wird nicht wiederholt, da er ein Schlüssel sein könnte.");
     }
-    return readAll(fd.get(), name, maxBytes, false);
+    if (fd < 0) {
+        FileError("Die Datei lässt sich nicht öffnen:", path, errno);
+    }
+    return fd;
+}
+
+// What the messages of reading call it.
+std::string inputName(const std::string& path, int argument) {
+    return argument > 0 ? "der Eingabedatei (Argument " + std::to_string(argument) + ")" : path;
+}
+
+// A regular file that is not empty mapped, its pages read in at once; anything else read.
+TInput mapOrRead(int fd, const std::string& name, std::uint64_t maxBytes) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+            RefuseTooLong();
+        }
+        const auto size = static_cast<std::size_t>(info.st_size);
+        void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (data != MAP_FAILED) {
+            return TInput::Mapped(static_cast<const char*>(data), size);
+        }
+    }
+    return readAll(fd, name, maxBytes, false);
+}
+
+}  // namespace
+
+TInput TInput::Mapped(const char* data, std::size_t size) {
+    TInput input;
+    input.m_mapped = data;
+    input.m_size = size;
+    GuardMapping(data, size);
+    return input;
+}
+
+TInput::~TInput() {
+    unmap();
+}
+
+TInput::TInput(TInput&& other) noexcept
+    : m_bytes(std::move(other.m_bytes)), m_mapped(other.m_mapped), m_size(other.m_size) {
+    other.m_mapped = nullptr;
+    other.m_size = 0;
+}
+
+TInput& TInput::operator=(TInput&& other) noexcept {
+    if (this != &other) {
+        unmap();
+        m_bytes = std::move(other.m_bytes);
+        m_mapped = other.m_mapped;
+        m_size = other.m_size;
+        other.m_mapped = nullptr;
+        other.m_size = 0;
+    }
+    return *this;
+}
+
+std::string TInput::take() && {
+    std::string bytes = m_mapped ? std::string(view()) : std::move(m_bytes);
+    unmap();
+    return bytes;
+}
+
+void TInput::unmap() {
+    if (m_mapped) {
+        ReleaseMapping();
+        ::munmap(const_cast<char*>(m_mapped), m_size);
+        m_mapped = nullptr;
+        m_size = 0;
+    }
+}
+
+std::string ReadFile(const std::string& path, std::uint64_t maxBytes) {
+    return ReadFile(path, maxBytes, 0);
+}
+
+std::string ReadFile(const std::string& path, std::uint64_t maxBytes, int argument) {
+    const TFd fd(openInput(path, argument));
+    return readAll(fd.get(), inputName(path, argument), maxBytes, false);
 }
 
 std::string ReadStandardInput(std::uint64_t maxBytes) {
     return readAll(STDIN_FILENO, "der Standardeingabe", maxBytes, false);
+}
+
+TInput MapFile(const std::string& path, std::uint64_t maxBytes) {
+    return MapFile(path, maxBytes, 0);
+}
+
+TInput MapFile(const std::string& path, std::uint64_t maxBytes, int argument) {
+    const TFd fd(openInput(path, argument));
+    return mapOrRead(fd.get(), inputName(path, argument), maxBytes);
+}
+
+TInput MapStandardInput(std::uint64_t maxBytes) {
+    return mapOrRead(STDIN_FILENO, "der Standardeingabe", maxBytes);
 }
 
 void WriteStandardOutput(std::string_view data) {

@@ -16,13 +16,41 @@ using textblock::TSecret;
 // The German words for a failure of the C library, for the common causes.
 std::string FileErrorReason(int error);
 
-// Both throw TCommandError naming the file. A regular file longer than maxBytes is refused
+// An input as it was read: bytes of its own, or a regular file mapped as it stands, which is
+// read where it is and never copied.
+class TInput {
+  public:
+    TInput() = default;
+    TInput(std::string bytes) : m_bytes(std::move(bytes)) {}  // NOLINT: bytes of its own
+    // A mapping of size bytes, which this unmaps.
+    static TInput Mapped(const char* data, std::size_t size);
+    ~TInput();
+    TInput(TInput&& other) noexcept;
+    TInput& operator=(TInput&& other) noexcept;
+    std::string_view view() const {
+        return m_mapped ? std::string_view(m_mapped, m_size) : m_bytes;
+    }
+    // The bytes as a string of their own: moved out, or copied from the file.
+    std::string take() &&;
+
+  private:
+    void unmap();
+    std::string m_bytes;
+    const char* m_mapped = nullptr;
+    std::size_t m_size = 0;
+};
+
+// All throw TCommandError naming the file. A regular file longer than maxBytes is refused
 // before it is read.
 std::string ReadFile(const std::string& path, std::uint64_t maxBytes);
 // The same for a file named by a plain argument at the given place, which is never repeated:
 // it may be a key typed in the wrong place.
 std::string ReadFile(const std::string& path, std::uint64_t maxBytes, int argument);
 std::string ReadStandardInput(std::uint64_t maxBytes);
+// The same, but a regular file that is not empty is mapped instead of read.
+TInput MapFile(const std::string& path, std::uint64_t maxBytes);
+TInput MapFile(const std::string& path, std::uint64_t maxBytes, int argument);
+TInput MapStandardInput(std::uint64_t maxBytes);
 
 // Hands out a whole output a piece at a time: write(put) calls put(std::string_view) for each
 // piece in order. A put throws for a failed write.

@@ -57,6 +57,22 @@ void cipherInto(std::string_view text, std::string_view key, Writer& out) {
     out.finish();
 }
 
+// The same over a plain text that is read again as the cipher asks for it.
+template <class Writer>
+void encryptInto(const utf8text::TUtf8Bytes& bytes, std::string_view key, Writer& out) {
+    cipher::TextPiecesFrom<true>(
+        static_cast<std::int32_t>(bytes.size()), key,
+        [&bytes](std::size_t first, std::size_t count, const auto& take) {
+            bytes.read(first, count, [&take](std::string_view piece) {
+                take(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+            });
+        },
+        [&out](const unsigned char* piece, std::size_t count) {
+            out.add({reinterpret_cast<const char*>(piece), count});
+        });
+    out.finish();
+}
+
 // An output made whole before it is written.
 class TWholeOutput final : public TCliOutput {
   public:
@@ -71,20 +87,46 @@ class TWholeOutput final : public TCliOutput {
 // simple block. It is never held whole.
 class TEncrypted final : public TCliOutput {
   public:
-    TEncrypted(std::string plain, std::string_view key, bool raw)
+    TEncrypted(TInput plain, std::string_view key, bool raw)
         : m_plain(std::move(plain)), m_key(key), m_raw(raw) {}
     void write(const TPut& put) const override {
         if (m_raw) {
             TGathered out(put);
-            cipherInto<true>(m_plain, m_key, out);
+            cipherInto<true>(m_plain.view(), m_key, out);
         } else {
             textblock::TArmorWriter out(textblock::TKind::Simple, "\n", put);
-            cipherInto<true>(m_plain, m_key, out);
+            cipherInto<true>(m_plain.view(), m_key, out);
         }
     }
 
   private:
-    std::string m_plain;
+    TInput m_plain;
+    std::string_view m_key;
+    bool m_raw;
+};
+
+// The same for a UTF-8 text, whose bytes are never held at all: the text is read once to check
+// and measure it, and once more as the cipher takes it.
+class TEncryptedText final : public TCliOutput {
+  public:
+    TEncryptedText(TInput text, std::string_view key, bool raw)
+        : m_text(std::move(text)), m_bytes(m_text.view()), m_key(key), m_raw(raw) {}
+    const utf8text::TUtf8Bytes& bytes() const { return m_bytes; }
+    // The text back, for another way; this is of no use after.
+    TInput giveBack() { return std::move(m_text); }
+    void write(const TPut& put) const override {
+        if (m_raw) {
+            TGathered out(put);
+            encryptInto(m_bytes, m_key, out);
+        } else {
+            textblock::TArmorWriter out(textblock::TKind::Simple, "\n", put);
+            encryptInto(m_bytes, m_key, out);
+        }
+    }
+
+  private:
+    TInput m_text;
+    utf8text::TUtf8Bytes m_bytes;
     std::string_view m_key;
     bool m_raw;
 };
@@ -144,17 +186,35 @@ class TDecrypted final : public TCliOutput {
     bool m_toTerminal;
 };
 
-std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, std::string input, std::string_view key) {
-    std::string plain = o.binary ? std::move(input) : BytesFromUtf8(std::move(input));
-    const std::int32_t n = TextLength(plain.size());
-    RefuseEmptyKey(plain, key);
-    RefuseLossyByte(plain, n, key, o.binary ? TPlaceStyle::ByteOffset : TPlaceStyle::LineAndColumn);
-    if (o.raw || o.unsealed) {
-        return std::make_unique<TEncrypted>(std::move(plain), key, o.raw);
+std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, TInput input, std::string_view key) {
+    const bool streamed = o.raw || o.unsealed;
+    if (streamed && !o.binary) {
+        auto output = std::make_unique<TEncryptedText>(std::move(input), key, o.raw);
+        const utf8text::TUtf8Bytes& bytes = output->bytes();
+        if (TextLength(bytes.size()) > 0) {
+            RefuseEmptyKey(key);
+        }
+        if (!bytes.holdsZeroOr255()) {
+            return output;
+        }
+        // A 0 or a 255 may be lost under this key: the bytes whole, where its place is found.
+        input = output->giveBack();
     }
-    // The shown form and the sealed block need the cipher text whole.
-    std::string cipherText = cipher::Encrypt(plain, key);
-    release(plain);
+    std::string cipherText;
+    {
+        TInput plain = o.binary ? std::move(input) : TInput(BytesFromUtf8(std::move(input).take()));
+        const std::string_view bytes = plain.view();
+        const std::int32_t n = TextLength(bytes.size());
+        RefuseEmptyKey(bytes, key);
+        RefuseLossyByte(bytes, n, key,
+                        o.binary ? TPlaceStyle::ByteOffset : TPlaceStyle::LineAndColumn);
+        if (streamed) {
+            return std::make_unique<TEncrypted>(std::move(plain), key, o.raw);
+        }
+        // The shown form and the sealed block need the cipher text whole; the plain text goes
+        // before the block is made.
+        cipherText = cipher::Encrypt(bytes, key);
+    }
     if (o.shown) {
         return std::make_unique<TWholeOutput>(ShownUtf8(cipherText));
     }
@@ -191,8 +251,8 @@ TCipherBytes cipherBytesOf(const TCliOptions& o, std::string input, std::string_
     return {textblock::CipherBytesOf(std::move(*block), key), kind};
 }
 
-std::unique_ptr<TCliOutput> decrypt(const TCliOptions& o, std::string input, std::string_view key) {
-    auto [cipherText, block] = cipherBytesOf(o, std::move(input), key);
+std::unique_ptr<TCliOutput> decrypt(const TCliOptions& o, TInput input, std::string_view key) {
+    auto [cipherText, block] = cipherBytesOf(o, std::move(input).take(), key);
     auto output = std::make_unique<TDecrypted>(
         std::move(cipherText), block == textblock::TKind::Sealed, block == textblock::TKind::Simple,
         key, o.binary, o.toTerminal);
@@ -217,8 +277,7 @@ std::uint64_t MaxInputBytes(const TCliOptions& o) {
     return bytes ? kMaxText : blockIn ? 4 * kMaxText : 3 * kMaxText;
 }
 
-std::unique_ptr<TCliOutput> RunCli(const TCliOptions& options, std::string input,
-                                   std::string_view key) {
+std::unique_ptr<TCliOutput> RunCli(const TCliOptions& options, TInput input, std::string_view key) {
     return options.encrypt ? encrypt(options, std::move(input), key)
                            : decrypt(options, std::move(input), key);
 }

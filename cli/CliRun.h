@@ -19,7 +19,8 @@ std::string KeyBytes(const TCliOptions& options, std::string_view keyInput, bool
 std::uint64_t MaxInputBytes(const TCliOptions& options);
 
 // A run whose every check has passed: write hands its whole output to put a piece at a time,
-// and nothing in it fails but put. It holds the key by reference.
+// and nothing in it fails but put, or the input file when it was changed after the checks. It
+// holds the key by reference.
 class TCliOutput {
   public:
     virtual ~TCliOutput() = default;
@@ -33,7 +34,6 @@ inline constexpr std::string_view kSimpleBlockNote =
 
 // Checks the run whole and gives its output; throws TCommandError or textblock::TBlockError
 // for a refused run, before any of the output exists.
-std::unique_ptr<TCliOutput> RunCli(const TCliOptions& options, std::string input,
-                                   std::string_view key);
+std::unique_ptr<TCliOutput> RunCli(const TCliOptions& options, TInput input, std::string_view key);
 
 }  // namespace tarnwort::cli

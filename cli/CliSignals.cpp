@@ -42,6 +42,28 @@ void cleanUpAndDie(int signal) {
     ::raise(signal);
 }
 
+const char* volatile g_mappingStart = nullptr;
+volatile std::size_t g_mappingSize = 0;
+
+// A bus error in the mapped input: the file has become shorter than it was when it was mapped.
+// Any other fault is left to the default action, which the return runs again.
+void mappingCutShort(int signal, siginfo_t* info, void* /*context*/) {
+    const auto* at = static_cast<const char*>(info->si_addr);
+    const char* start = g_mappingStart;
+    if (start == nullptr || at < start || at >= start + g_mappingSize) {
+        ::signal(signal, SIG_DFL);
+        return;
+    }
+    restoreTerminal();
+    if (g_haveFile != 0) {
+        ::unlink(g_file);
+    }
+    constexpr char kMessage[] =
+        "tarnwort-cli: Die Eingabedatei ist kürzer geworden, während sie gelesen wurde.\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    ::_exit(1);
+}
+
 void writePrompt() {
     if (const char* prompt = g_prompt; prompt != nullptr && g_terminalFd >= 0) {
         [[maybe_unused]] const ssize_t ignored = ::write(g_terminalFd, prompt, std::strlen(prompt));
@@ -156,6 +178,26 @@ void GuardFile(const char* path) {
 void ReleaseFile() {
     const TSignalsHeld held;
     g_haveFile = 0;
+}
+
+void GuardMapping(const void* start, std::size_t size) {
+    {
+        const TSignalsHeld held;
+        g_mappingStart = static_cast<const char*>(start);
+        g_mappingSize = size;
+    }
+    struct sigaction action {};
+    action.sa_sigaction = mappingCutShort;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, nullptr);
+}
+
+void ReleaseMapping() {
+    ::signal(SIGBUS, SIG_DFL);
+    const TSignalsHeld held;
+    g_mappingStart = nullptr;
+    g_mappingSize = 0;
 }
 
 }  // namespace tarnwort::cli

@@ -1,9 +1,11 @@
 // What tarnwort-cli undoes when a signal ends it: the terminal's settings come back and a named
-// temporary output file goes. And what it does when a signal stops it at the key prompt: the
-// terminal gets its settings back while it is stopped, and no echo again when it goes on.
+// temporary output file goes, also when the input file is cut short while it is mapped. And what it
+// does when a signal stops it at the key prompt: the terminal gets its settings back while it is
+// stopped, and no echo again when it goes on.
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 
 struct termios;
 
@@ -23,6 +25,10 @@ void ReleasePrompt();
 // While guarded, a signal first removes the file.
 void GuardFile(const char* path);
 void ReleaseFile();
+// While guarded, a fault in reading the mapped input (the file was cut short under it) ends the
+// process with a German message, after the cleanup above, instead of the runtime's crash.
+void GuardMapping(const void* start, std::size_t size);
+void ReleaseMapping();
 
 // Holds the ending signals back for a few steps that must not be cut apart.
 class TSignalsHeld {

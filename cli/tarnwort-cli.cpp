@@ -91,16 +91,22 @@ int main(int argc, char** argv) {
         options.toTerminal = !options.out && ::isatty(STDOUT_FILENO) == 1;
         refuseRawToTerminal(options);
         const std::uint64_t maxBytes = MaxInputBytes(options);
-        const auto readInput = [&] {
+        // Encryption reads a regular file where it stands; decryption takes the block's bytes
+        // out of a copy of its own.
+        const auto readInput = [&]() -> TInput {
             if (!options.in) {
-                return ReadStandardInput(maxBytes);
+                return options.encrypt ? MapStandardInput(maxBytes) : ReadStandardInput(maxBytes);
             }
-            return options.inArgument > 0 ? ReadFile(*options.in, maxBytes, options.inArgument)
-                                          : ReadFile(*options.in, maxBytes);
+            if (options.inArgument > 0) {
+                return options.encrypt ? MapFile(*options.in, maxBytes, options.inArgument)
+                                       : ReadFile(*options.in, maxBytes, options.inArgument);
+            }
+            return options.encrypt ? MapFile(*options.in, maxBytes)
+                                   : ReadFile(*options.in, maxBytes);
         };
         // Decrypt reads its input before it asks: in "encrypt | decrypt" the second prompt
         // waits until the first one has its key and the block has come.
-        std::string input;
+        TInput input;
         if (!options.encrypt) {
             input = readInput();
         }

@@ -227,6 +227,25 @@ TEST(Cipher, TextOperationsFollowTheCharacterSteps) {
         }
         EXPECT_EQ(cipher::Encrypt(text, key), reference(text, key, true)) << keyLength;
         EXPECT_EQ(cipher::Decrypt(text, key), reference(text, key, false)) << keyLength;
+        // The same from a source that hands its bytes out in pieces of any size.
+        const auto source = [&](std::size_t first, std::size_t count, const auto& take) {
+            while (count > 0) {
+                const std::size_t size = std::min<std::size_t>(count, 1 + rng() % 9000);
+                take(reinterpret_cast<const unsigned char*>(text.data() + first), size);
+                first += size;
+                count -= size;
+            }
+        };
+        std::string out;
+        const auto piece = [&out](const unsigned char* bytes, std::size_t count) {
+            out.append(reinterpret_cast<const char*>(bytes), count);
+        };
+        const auto n = static_cast<std::int32_t>(text.size());
+        cipher::TextPiecesFrom<true>(n, key, source, piece);
+        EXPECT_EQ(out, reference(text, key, true)) << keyLength;
+        out.clear();
+        cipher::TextPiecesFrom<false>(n, key, source, piece);
+        EXPECT_EQ(out, reference(text, key, false)) << keyLength;
     }
 }
 
@@ -384,6 +403,10 @@ TEST(Cipher, RefusesArgumentsOutsideItsDomain) {
     EXPECT_THROW(cipher::Encrypt("abc", ""), std::invalid_argument);
     EXPECT_THROW(EncryptChar(1, 1, 0, 1), std::invalid_argument);
     EXPECT_THROW(DecryptChar(1, 1, 1, 0), std::invalid_argument);
+    const auto source = [&calls](std::size_t, std::size_t, const auto&) { ++calls; };
+    const auto piece = [&calls](const unsigned char*, std::size_t) { ++calls; };
+    EXPECT_THROW(cipher::TextPiecesFrom<true>(3, "", source, piece), std::invalid_argument);
+    EXPECT_THROW(cipher::TextPiecesFrom<false>(-1, "k", source, piece), std::invalid_argument);
     EXPECT_EQ(calls, 0);
     // n = 0 needs no key byte.
     cipher::EncryptText("abc", 0, "", count);

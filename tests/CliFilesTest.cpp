@@ -167,6 +167,36 @@ TEST_P(OutputFile, TemporaryNamesDifferBetweenRuns) {
     EXPECT_EQ(content(), "neu");
 }
 
+// A regular input file is mapped and read where it stands, with the same bytes as when read; an
+// empty one is read. Cut short while it is mapped, it ends the run with a message, and a
+// temporary output file goes with it.
+TEST(InputFile, MappedAsReadAndCutShortWithAMessage) {
+    const fs::path dir = fs::path(TARNWORT_TEST_TMP) / "mapped";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "in").string();
+    const std::string bytes = std::string(3 * 4096, 'a') + "Ende";
+    for (const std::string& content : {bytes, std::string()}) {
+        std::ofstream(path, std::ios::binary) << content;
+        EXPECT_EQ(tarnwort::cli::MapFile(path, 1 << 20).view(), content);
+        EXPECT_EQ(tarnwort::cli::ReadFile(path, 1 << 20), content);
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string temporary = (dir / "temporary").string();
+    EXPECT_EXIT(
+        {
+            tarnwort::cli::InstallSignalCleanup();
+            std::ofstream(temporary) << "halb";
+            tarnwort::cli::GuardFile(temporary.c_str());
+            const tarnwort::cli::TInput input = tarnwort::cli::MapFile(path, 1 << 20);
+            fs::resize_file(path, 0);
+            const volatile char last = input.view().back();
+            std::exit(last == 'e' ? 0 : 2);
+        },
+        testing::ExitedWithCode(1), "Eingabedatei ist kürzer geworden");
+    EXPECT_FALSE(fs::exists(temporary));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cli, OutputFile, testing::Values(TTemporary::Unnamed, TTemporary::Named),
                          [](const auto& info) {
                              return info.param == TTemporary::Unnamed ? "Unnamed" : "Named";

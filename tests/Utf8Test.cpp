@@ -1,8 +1,11 @@
 // UTF-8 conversion of captions, messages and command-line text.
+#include "text/CommandError.h"
 #include "text/Utf8.h"
 #include "text/Utf8Text.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -115,7 +118,46 @@ TEST(Utf8, RefusalNamesThePlace) {
                 EXPECT_EQ(e.what(), c.message) << "own storage " << own;
             }
         }
+        try {
+            const tarnwort::utf8text::TUtf8Bytes measured(c.text);
+            ADD_FAILURE() << "not refused when measured: " << c.message;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(e.what(), c.message) << "measured";
+        }
     }
+}
+
+// A text that is read where it stands gives, stretch by stretch, the bytes of the whole: across
+// the edges of its pieces, a CR LF, a byte-order mark, and from any first byte.
+TEST(Utf8, StretchesOfATextThatStaysAsItsBytes) {
+    using tarnwort::utf8text::TUtf8Bytes;
+    std::string text = "\xEF\xBB\xBF" + repeated("„Grüße“, sagte sie – 12 € … ß\r\nZeile\n", 9000);
+    const std::string whole = tarnwort::utf8text::BytesFromUtf8(std::string_view(text));
+    const TUtf8Bytes bytes(text);
+    ASSERT_EQ(bytes.size(), whole.size());
+    EXPECT_FALSE(bytes.holdsZeroOr255());
+    std::mt19937 random(2026);
+    std::vector<std::pair<std::size_t, std::size_t>> stretches = {
+        {0, whole.size()}, {0, 1}, {whole.size() - 1, 1}, {32767, 2}, {1, 0}};
+    for (int i = 0; i < 40; ++i) {
+        const std::size_t first = random() % whole.size();
+        stretches.emplace_back(first, random() % (whole.size() - first + 1));
+    }
+    for (const auto& [first, count] : stretches) {
+        std::string read;
+        bytes.read(first, count, [&read](std::string_view piece) { read += piece; });
+        ASSERT_EQ(read, whole.substr(first, count)) << first << " " << count;
+    }
+    // A 0 or a 255 among the bytes, in the lanes' stretches and outside them.
+    const std::string middle = text.substr(3, 5000);
+    for (const std::string& lossy :
+         {std::string("ab\0c", 4), std::string("ÿ"), middle + "ÿ" + middle,
+          middle + std::string(1, '\0') + middle}) {
+        EXPECT_TRUE(TUtf8Bytes(lossy).holdsZeroOr255()) << lossy.size();
+    }
+    // A text changed after it was measured is refused where it no longer gives its bytes.
+    text.replace(text.size() / 2, 2, "Ł");
+    EXPECT_THROW(bytes.read(0, whole.size(), [](std::string_view) {}), tarnwort::TCommandError);
 }
 
 // The field rule, character by character, from an independent statement of it: each row is a

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -63,9 +64,11 @@ std::size_t lineFeedsIn(std::string_view text) {
 // Hands the 8-bit text of utf8 by the field rule to the sink: LF (and U+2028, U+2029) as CR LF,
 // CR LF and a lone CR as themselves, control pictures as their byte, raw controls as themselves,
 // every other character as its Windows-1252 byte. In one pass, runs of ASCII copied at once;
-// the line breaks are counted on the way, for the place of a failure.
+// the line breaks are counted on the way, for the place of a failure (counted from `from`, where
+// reading starts: a character's first byte, or the end).
 template <class Sink>
-std::optional<TFailure> convertBytes(std::string_view utf8, Sink& sink, TPath path) {
+std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Sink& sink,
+                                     TPath path) {
     const bool lanes = path == TPath::Avx2 && x86::HasAvx2();
     // Written through a pointer into a piece that stays in the cache, handed on when full.
     constexpr std::size_t kPiece = 1 << 15;
@@ -75,41 +78,60 @@ std::optional<TFailure> convertBytes(std::string_view utf8, Sink& sink, TPath pa
     char* to = piece;
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
-    std::size_t i = 0;
+    std::size_t i = from;
     std::size_t handedOn = 0;
+    // A sink that only measures has the lanes count their bytes instead of writing them.
+    constexpr bool kMeasuring = requires {
+        Sink::kMeasures;
+    };
+    std::size_t counted = 0;  // bytes counted so, since the last piece was handed on
     std::size_t breaks = 0;
     std::size_t lastBreakEnd = 0;  // where the line after the last break starts
-    std::size_t lanesFrom = 2;     // the lanes look at the two bytes before where they start
+    // The lanes look at the two bytes before where they start.
+    std::size_t lanesFrom = std::max<std::size_t>(2, from);
+    const auto pending = [&] { return counted + static_cast<std::size_t>(to - piece); };
     const auto flush = [&] {
         const auto count = static_cast<std::size_t>(to - piece);
         sink.put(piece, count, utf8.data() + i);
-        handedOn += count;
+        handedOn += counted + count;
+        counted = 0;
         to = piece;
     };
     const auto lineBreak = [&] {
         ++breaks;
-        lastBreakEnd = handedOn + static_cast<std::size_t>(to - piece);
+        lastBreakEnd = handedOn + pending();
     };
     const auto failure = [&](bool malformed, std::size_t at) {
-        const std::size_t column = handedOn + static_cast<std::size_t>(to - piece) - lastBreakEnd;
+        const std::size_t column = handedOn + pending() - lastBreakEnd;
         i = at;
         flush();
         return TFailure{malformed, at, {breaks + 1, column + 1}};
     };
     while (i < n) {
-        if (to >= piece + kPiece) {
+        if (pending() >= kPiece) {
             flush();
         }
         if (lanes && i >= lanesFrom && i + 32 <= n) {
-            // The common characters in vector lanes, as far as they go.
-            const x86::TTaken run = x86::RunAvx2(
-                to, static_cast<std::size_t>(piece + kPiece + kRoom - to), s + i, n - i);
+            // The common characters in vector lanes, as far as they go (when measuring, a
+            // piece's worth at a time).
+            x86::TTaken run{};
+            if constexpr (kMeasuring) {
+                run = x86::MeasureAvx2(s + i, std::min(n - i, kPiece));
+                sink.measured(run.written, run.zeroOr255);
+            } else {
+                run = x86::RunAvx2(to, static_cast<std::size_t>(piece + kPiece + kRoom - to), s + i,
+                                   n - i);
+            }
             if (run.lineFeeds > 0) {
                 breaks += run.lineFeeds;
-                lastBreakEnd = handedOn + static_cast<std::size_t>(to - piece) + run.lineEnd;
+                lastBreakEnd = handedOn + pending() + run.lineEnd;
             }
             i += run.read;
-            to += run.written;
+            if constexpr (kMeasuring) {
+                counted += run.written;
+            } else {
+                to += run.written;
+            }
             // The character that stopped them is read below, and then they go on.
             lanesFrom = run.stopped ? i + 1 : 0;
             if (!run.stopped) {
@@ -244,6 +266,43 @@ class TInPlace {
     std::string m_spill;
 };
 
+// Counts the bytes, marks where each piece of them ends and its UTF-8, and looks for a 0 or a
+// 255: in the lanes as they count, in a piece while it is in the cache.
+struct TMeasure {
+    static constexpr bool kMeasures = true;
+    const char* utf8;
+    std::vector<TUtf8Bytes::TMark>& marks;
+    std::size_t size = 0;
+    bool zeroOr255 = false;
+    // Bytes that were counted, not written.
+    void measured(std::size_t count, bool holdsZeroOr255) {
+        size += count;
+        zeroOr255 = zeroOr255 || holdsZeroOr255;
+    }
+    void put(const char* piece, std::size_t count, const char* readTo) {
+        zeroOr255 = zeroOr255 || std::memchr(piece, '\0', count) != nullptr ||
+                    std::memchr(piece, '\xFF', count) != nullptr;
+        size += count;
+        marks.push_back({size, static_cast<std::size_t>(readTo - utf8)});
+    }
+};
+
+// Hands on `count` bytes after the first `skip`.
+struct TStretch {
+    std::size_t skip;
+    std::size_t count;
+    const TUtf8Bytes::TTake& take;
+    void put(const char* piece, std::size_t size, const char* /*readTo*/) {
+        const std::size_t skipped = std::min(skip, size);
+        skip -= skipped;
+        const std::size_t handed = std::min(count, size - skipped);
+        if (handed > 0) {
+            take({piece + skipped, handed});
+            count -= handed;
+        }
+    }
+};
+
 TPath fastestPath() {
     return x86::HasAvx2() ? TPath::Avx2 : TPath::Portable;
 }
@@ -282,7 +341,7 @@ std::string BytesFromUtf8By(TPath path, std::string_view utf8) {
     std::string bytes;
     bytes.reserve(text.size() + lineFeedsIn(text));
     TAppendTo sink{bytes};
-    if (const std::optional<TFailure> failure = convertBytes(text, sink, path)) {
+    if (const std::optional<TFailure> failure = convertBytes(text, 0, sink, path)) {
         refuse(*failure, text, utf8.size() - text.size());
     }
     return bytes;
@@ -292,10 +351,38 @@ std::string BytesFromUtf8(std::string&& utf8) {
     const std::string_view text = withoutByteOrderMark(utf8);
     TInPlace sink(utf8);
     // What a failure names is still there: the bytes are written behind what is read.
-    if (const std::optional<TFailure> failure = convertBytes(text, sink, fastestPath())) {
+    if (const std::optional<TFailure> failure = convertBytes(text, 0, sink, fastestPath())) {
         refuse(*failure, text, utf8.size() - text.size());
     }
     return sink.result();
+}
+
+TUtf8Bytes::TUtf8Bytes(std::string_view utf8) : m_utf8(withoutByteOrderMark(utf8)) {
+    m_marks.push_back({0, 0});
+    TMeasure sink{m_utf8.data(), m_marks};
+    if (const std::optional<TFailure> failure = convertBytes(m_utf8, 0, sink, fastestPath())) {
+        refuse(*failure, m_utf8, utf8.size() - m_utf8.size());
+    }
+    m_size = sink.size;
+    m_zeroOr255 = sink.zeroOr255;
+}
+
+void TUtf8Bytes::read(std::size_t first, std::size_t count, const TTake& take) const {
+    if (count == 0) {
+        return;
+    }
+    // From the last mark at or before the first byte to the first at or after the last.
+    const auto byBytes = [](const TMark& mark, std::size_t bytes) { return mark.bytes < bytes; };
+    auto start = std::lower_bound(m_marks.begin(), m_marks.end(), first + 1, byBytes);
+    --start;
+    const auto end = std::lower_bound(start, m_marks.end(), first + count, byBytes);
+    const std::size_t utf8End = end == m_marks.end() ? m_utf8.size() : end->utf8;
+    TStretch sink{first - start->bytes, count, take};
+    // Read again, the text gives what it gave before, unless it was changed meanwhile.
+    if (convertBytes(m_utf8.substr(0, utf8End), start->utf8, sink, fastestPath()) ||
+        sink.count > 0) {
+        throw TCommandError("Die Eingabe hat sich geändert, während sie gelesen wurde.");
+    }
 }
 
 std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile) {
@@ -303,7 +390,7 @@ std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile) {
     std::string bytes;
     bytes.reserve(utf8.size() + utf8.size() / 32 + 16);  // no growth: no copy of the key left
     TAppendTo sink{bytes};
-    const std::optional<TFailure> failure = convertBytes(utf8, sink, fastestPath());
+    const std::optional<TFailure> failure = convertBytes(utf8, 0, sink, fastestPath());
     if (failure && failure->malformed) {
         throw TCommandError(fromFile ? "Die Schlüsseldatei ist kein gültiges UTF-8."
                                      : "Der Schlüssel ist kein gültiges UTF-8.");

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwort::utf8text {
 
@@ -24,6 +25,31 @@ std::string BytesFromUtf8(std::string&& utf8);
 enum class TPath { Portable, Avx2 };
 bool Available(TPath path);
 std::string BytesFromUtf8By(TPath path, std::string_view utf8);
+// The 8-bit text of a UTF-8 text that stays where it is, never held whole: read once to check
+// and measure it, and then any stretch of it as often as asked, a piece at a time.
+class TUtf8Bytes {
+  public:
+    // Refuses as BytesFromUtf8 does. The text must outlive this.
+    explicit TUtf8Bytes(std::string_view utf8);
+    std::size_t size() const { return m_size; }
+    // Whether a byte 0 or 255 is among them, the only ones that encryption may lose.
+    bool holdsZeroOr255() const { return m_zeroOr255; }
+    // Hands the bytes first..first + count - 1 to take in order, in pieces of up to 32 KiB.
+    // Throws TCommandError where the text no longer gives them (it was changed).
+    using TTake = std::function<void(std::string_view)>;
+    void read(std::size_t first, std::size_t count, const TTake& take) const;
+
+    struct TMark {
+        std::size_t bytes;  // the bytes up to a piece's end
+        std::size_t utf8;   // and the UTF-8 that they come from
+    };
+
+  private:
+    std::string_view m_utf8;  // without a byte-order mark
+    std::size_t m_size = 0;
+    bool m_zeroOr255 = false;
+    std::vector<TMark> m_marks;  // from {0, 0}, in order
+};
 // The same for a key; the messages name nothing of the key.
 std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile);
 

@@ -1,10 +1,10 @@
 // Each group of 32 bytes is classed by compares, beside the same bytes one and two places
 // earlier. A continuation byte stands exactly where C2, C3 or E2 stands one place before or E2
 // two places before; after C2 it is at least A0, after E2 it is 80 or 82, and the byte after
-// that has a character: after 80 in the table, after 82 only AC (€). Each character is written at
-// its last byte. Every byte gets two places, a CR where an LF needs one and its character, and a
-// table of byte shuffles by 8-bit mask packs the places that are kept, so that every group takes
-// the same steps.
+// that has a character: after 80 in the table of German punctuation, after 82 only AC (€). Each
+// character is written at its last byte. Every byte gets two places, a CR where an LF needs one and
+// its character, and a table of byte shuffles by 8-bit mask packs the places that are kept, so that
+// every group takes the same steps.
 #include "text/Utf8X86.h"
 
 #if defined(__x86_64__)
@@ -46,14 +46,21 @@ constexpr std::array<std::uint64_t, 256> kPacking = [] {
     return table;
 }();
 
-// The Windows-1252 byte of U+2010..U+203F (E2 80 90..BF) by the last byte's low nibble, a row
-// each for 9, A and B in its high nibble; zero where there is none.
-constexpr std::array<std::array<std::uint8_t, 16>, 3> kPunctuation = [] {
-    std::array<std::array<std::uint8_t, 16>, 3> table{};
+// The punctuation that German text uses, E2 80 93..A6 (–—‘’‚“”„•…), by the third byte's low
+// nibble, which tells them apart: the byte in Windows-1252, and the third byte it stands for
+// (zero where there is none). The lanes leave the rest of U+2010..U+203F (†‡‰‹›) to the reader.
+struct TPunctuation {
+    std::array<std::uint8_t, 16> bytes;
+    std::array<std::uint8_t, 16> thirds;
+};
+constexpr TPunctuation kPunctuation = [] {
+    TPunctuation table{};
     for (unsigned b = 0; b < cp1252::kHighTable.size(); ++b) {
         const unsigned c = cp1252::kHighTable[b];
-        if (c >= 0x2010 && c < 0x2040) {
-            table[(c - 0x2010) >> 4][c & 0x0F] = static_cast<std::uint8_t>(0x80 + b);
+        const unsigned third = 0x80 | (c & 0x3F);
+        if (c >= 0x2013 && c <= 0x2026 && third != 0xA0 && third != 0xA1) {
+            table.bytes[third & 0x0F] = static_cast<std::uint8_t>(0x80 + b);
+            table.thirds[third & 0x0F] = static_cast<std::uint8_t>(third);
         }
     }
     return table;
@@ -74,14 +81,10 @@ TARNWORT_INLINE inline unsigned maskOf(__m256i marks) {
 TARNWORT_INLINE inline __m256i is(__m256i v, int b) {
     return _mm256_cmpeq_epi8(v, bytes(b));
 }
-// The table row's byte for the bytes from `first` to first + 15, zero for every other byte:
-// below first the difference wraps and saturates, past it bit 7 is set.
-TARNWORT_INLINE inline __m256i row(__m256i v, const std::array<std::uint8_t, 16>& table,
-                                   int first) {
-    const __m256i entries = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
-    return _mm256_shuffle_epi8(entries,
-                               _mm256_adds_epu8(_mm256_sub_epi8(v, bytes(first)), bytes(0x70)));
+// A table of 16 bytes in both lanes.
+TARNWORT_INLINE inline __m256i table(const std::array<std::uint8_t, 16>& entries) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
 }
 
 // Where the character that takes in the byte at `at` starts: at the lead byte of a sequence
@@ -101,6 +104,7 @@ struct TWritten {
     std::size_t written;
     std::size_t lineFeeds;
     std::size_t lineEnd;
+    __m256i zeroOr255;  // where only measured: the bytes 0 and 255 among them
 };
 
 // Eight places packed to the end of what is written, by their mask (8 bytes are stored).
@@ -114,6 +118,7 @@ TARNWORT_INLINE inline void pack(TWritten& out, __m128i places, unsigned kept) {
 // The places of a group's bytes that kept marks written, and its LF counted. Within each
 // 16-byte lane the low half of the bytes unpacks to one vector of places and the high half
 // to the other.
+template <bool Writing>
 TARNWORT_INLINE inline void write(TWritten& out, __m256i values, __m256i needsCr, __m256i kept,
                                   unsigned lineFeeds) {
     const __m256i carriageReturns = _mm256_and_si256(needsCr, bytes('\r'));
@@ -122,36 +127,44 @@ TARNWORT_INLINE inline void write(TWritten& out, __m256i values, __m256i needsCr
     const unsigned lowKept = maskOf(_mm256_unpacklo_epi8(needsCr, kept));
     const unsigned highKept = maskOf(_mm256_unpackhi_epi8(needsCr, kept));
     const std::size_t start = out.written;
-    const __m128i first = _mm256_castsi256_si128(low);
-    const __m128i second = _mm256_castsi256_si128(high);
-    const __m128i third = _mm256_extracti128_si256(low, 1);
-    const __m128i fourth = _mm256_extracti128_si256(high, 1);
-    pack(out, first, lowKept & 0xFFu);
-    pack(out, _mm_srli_si128(first, 8), (lowKept >> 8) & 0xFFu);
-    pack(out, second, highKept & 0xFFu);
-    pack(out, _mm_srli_si128(second, 8), (highKept >> 8) & 0xFFu);
-    pack(out, third, (lowKept >> 16) & 0xFFu);
-    pack(out, _mm_srli_si128(third, 8), lowKept >> 24);
-    pack(out, fourth, (highKept >> 16) & 0xFFu);
-    pack(out, _mm_srli_si128(fourth, 8), highKept >> 24);
-    if (lineFeeds != 0) {
-        // Everything written up to the last LF, the second place of its byte.
-        const std::uint64_t places =
-            (lowKept & 0xFFFFu) | (std::uint64_t{highKept & 0xFFFFu} << 16) |
-            (std::uint64_t{lowKept >> 16} << 32) | (std::uint64_t{highKept >> 16} << 48);
-        const int last = 31 - std::countl_zero(lineFeeds);
-        const std::uint64_t upTo =
-            last == 31 ? ~std::uint64_t{0} : (std::uint64_t{4} << (2 * last)) - 1;
-        out.lineFeeds += static_cast<std::size_t>(std::popcount(lineFeeds));
-        out.lineEnd = start + static_cast<std::size_t>(std::popcount(places & upTo));
+    if constexpr (Writing) {
+        const __m128i first = _mm256_castsi256_si128(low);
+        const __m128i second = _mm256_castsi256_si128(high);
+        const __m128i third = _mm256_extracti128_si256(low, 1);
+        const __m128i fourth = _mm256_extracti128_si256(high, 1);
+        pack(out, first, lowKept & 0xFFu);
+        pack(out, _mm_srli_si128(first, 8), (lowKept >> 8) & 0xFFu);
+        pack(out, second, highKept & 0xFFu);
+        pack(out, _mm_srli_si128(second, 8), (highKept >> 8) & 0xFFu);
+        pack(out, third, (lowKept >> 16) & 0xFFu);
+        pack(out, _mm_srli_si128(third, 8), lowKept >> 24);
+        pack(out, fourth, (highKept >> 16) & 0xFFu);
+        pack(out, _mm_srli_si128(fourth, 8), highKept >> 24);
+    } else {
+        out.written += static_cast<std::size_t>(std::popcount(lowKept) + std::popcount(highKept));
+        out.zeroOr255 = _mm256_or_si256(
+            out.zeroOr255,
+            _mm256_and_si256(kept, _mm256_or_si256(is(values, 0), is(values, 0xFF))));
     }
+    // Everything written up to the last LF, the second place of its byte; without a branch,
+    // which would be taken at random (about every second group holds an LF).
+    const std::uint64_t places = (lowKept & 0xFFFFu) | (std::uint64_t{highKept & 0xFFFFu} << 16) |
+                                 (std::uint64_t{lowKept >> 16} << 32) |
+                                 (std::uint64_t{highKept >> 16} << 48);
+    const int last = 31 - std::countl_zero(lineFeeds | 1u);
+    const std::uint64_t upTo = (std::uint64_t{2} << (2 * last + 1)) - 1;
+    const std::size_t lineEnd = start + static_cast<std::size_t>(std::popcount(places & upTo));
+    const std::size_t any = std::size_t{0} - static_cast<std::size_t>(lineFeeds != 0);
+    out.lineEnd = (lineEnd & any) | (out.lineEnd & ~any);
+    out.lineFeeds += static_cast<std::size_t>(std::popcount(lineFeeds));
 }
 
-}  // namespace
-
-TARNWORT_LANES TTaken RunAvx2(char* to, std::size_t room, const unsigned char* from,
-                              std::size_t n) {
-    TWritten out{to, 0, 0, 0};
+template <bool Writing>
+TARNWORT_INLINE inline TTaken run(char* to, std::size_t room, const unsigned char* from,
+                                  std::size_t n) {
+    TWritten out{to, 0, 0, 0, _mm256_setzero_si256()};
+    const __m256i bytes1252 = table(kPunctuation.bytes);
+    const __m256i thirds = table(kPunctuation.thirds);
     std::size_t i = 0;
     while (i + 32 <= n && out.written + 128 <= room) {
         const __m256i v = load(from + i);
@@ -164,13 +177,15 @@ TARNWORT_LANES TTaken RunAvx2(char* to, std::size_t room, const unsigned char* f
         const __m256i afterC3 = is(before, 0xC3);
         const __m256i afterE2 = is(before, 0xE2);
         const __m256i thirdAfterE2 = is(twoBefore, 0xE2);
-        // The third byte's character: after 80 by the table, after 82 only AC (€).
+        // The third byte's character: after 82 only AC (€), else (after 80) by the table.
+        const __m256i nibbles = _mm256_and_si256(v, bytes(0x0F));
+        const __m256i after82 = is(before, 0x82);
         const __m256i punctuation = _mm256_or_si256(
-            _mm256_and_si256(is(before, 0x80),
-                             _mm256_or_si256(_mm256_or_si256(row(v, kPunctuation[0], 0x90),
-                                                             row(v, kPunctuation[1], 0xA0)),
-                                             row(v, kPunctuation[2], 0xB0))),
-            _mm256_and_si256(_mm256_and_si256(is(before, 0x82), is(v, 0xAC)), bytes(0x80)));
+            _mm256_andnot_si256(
+                after82,
+                _mm256_and_si256(_mm256_shuffle_epi8(bytes1252, nibbles),
+                                 _mm256_cmpeq_epi8(_mm256_shuffle_epi8(thirds, nibbles), v))),
+            _mm256_and_si256(_mm256_and_si256(after82, is(v, 0xAC)), bytes(0x80)));
         const __m256i needed = _mm256_or_si256(_mm256_or_si256(afterC2, afterC3),
                                                _mm256_or_si256(afterE2, thirdAfterE2));
         const __m256i allowed = _mm256_or_si256(
@@ -202,18 +217,33 @@ TARNWORT_LANES TTaken RunAvx2(char* to, std::size_t room, const unsigned char* f
                 _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
                                  19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31),
                 bytes(count - 1));
-            write(out, values, _mm256_andnot_si256(outside, needsCr),
-                  _mm256_andnot_si256(outside, kept),
-                  maskOf(lineFeeds) & static_cast<unsigned>((std::uint64_t{1} << count) - 1));
-            return {static_cast<std::size_t>(stop), out.written, out.lineFeeds, out.lineEnd, true};
+            write<Writing>(
+                out, values, _mm256_andnot_si256(outside, needsCr),
+                _mm256_andnot_si256(outside, kept),
+                maskOf(lineFeeds) & static_cast<unsigned>((std::uint64_t{1} << count) - 1));
+            return {static_cast<std::size_t>(stop), out.written, out.lineFeeds, out.lineEnd, true,
+                    maskOf(out.zeroOr255) != 0};
         }
-        write(out, values, needsCr, kept, maskOf(lineFeeds));
+        write<Writing>(out, values, needsCr, kept, maskOf(lineFeeds));
         i += 32;
     }
     // A character begun in the last group is left whole.
-    const auto stop =
-        static_cast<std::size_t>(startOfCharacter(from, static_cast<std::ptrdiff_t>(i)));
-    return {i == 0 ? 0 : stop, out.written, out.lineFeeds, out.lineEnd, false};
+    const std::size_t read =
+        i == 0 ? 0
+               : static_cast<std::size_t>(startOfCharacter(from, static_cast<std::ptrdiff_t>(i)));
+    const bool zeroOr255 = maskOf(out.zeroOr255) != 0;
+    return {read, out.written, out.lineFeeds, out.lineEnd, false, zeroOr255};
+}
+
+}  // namespace
+
+TARNWORT_LANES TTaken RunAvx2(char* to, std::size_t room, const unsigned char* from,
+                              std::size_t n) {
+    return run<true>(to, room, from, n);
+}
+
+TARNWORT_LANES TTaken MeasureAvx2(const unsigned char* from, std::size_t n) {
+    return run<false>(nullptr, ~std::size_t{0}, from, n);
 }
 
 #undef TARNWORT_LANES
@@ -231,7 +261,11 @@ bool HasAvx2() {
 
 TTaken RunAvx2(char* /*to*/, std::size_t /*room*/, const unsigned char* /*from*/,
                std::size_t /*n*/) {
-    return {0, 0, 0, 0, false};
+    return {0, 0, 0, 0, false, false};
+}
+
+TTaken MeasureAvx2(const unsigned char* /*from*/, std::size_t /*n*/) {
+    return {0, 0, 0, 0, false, false};
 }
 
 }  // namespace tarnwort::utf8text::x86

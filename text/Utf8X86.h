@@ -14,15 +14,18 @@ struct TTaken {
     std::size_t lineFeeds;  // LF among them
     std::size_t lineEnd;    // written bytes up to the last LF's end, where there is one
     bool stopped;           // at a character that the lanes leave
+    bool zeroOr255;         // where only measured: whether a byte 0 or 255 is among them
 };
 
 // Reads the text at from as the field rule does, as long as it holds only ASCII, the two-byte
 // characters U+00A0..U+00FF (Latin-1's upper half, the same bytes in Windows-1252) and the
-// punctuation of Windows-1252 at U+2010..U+203F („“‚‘’–—…•†‡‰‹›) and €: LF is written as CR LF
+// punctuation of German text („“‚‘’–—…•) and €: LF is written as CR LF
 // unless a CR stands before it, every other character as its byte. Stops before the first character
 // of anything else (or malformed), where fewer than 32 of the n bytes are left, or where fewer
 // than 128 bytes of room are left. Reads the two bytes before from, which must be the text's,
 // and nothing past from + n; writes nothing past to + room.
 TTaken RunAvx2(char* to, std::size_t room, const unsigned char* from, std::size_t n);
+// The same, but the bytes are only counted, not written, and looked at for a 0 or a 255.
+TTaken MeasureAvx2(const unsigned char* from, std::size_t n);
 
 }  // namespace tarnwort::utf8text::x86
