@@ -1,0 +1,63 @@
+// Reading 16 MiB of German UTF-8 (umlauts, „…“, €, LF and CR LF lines) as 8-bit text on one
+// core, each way the processor has: whole into a string, and read where it stands, measured once
+// and then handed out a piece at a time, as tarnwort-cli encrypts a file.
+#include "text/Utf8Text.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+std::string germanText(std::size_t size) {
+    const std::string lines[] = {
+        "Grüße aus Köln, Ärger über Öl – ein ganz gewöhnlicher Brief, Zeile ",
+        "„Das kostet 12,50 €“, sagte die Verkäuferin … und lächelte (Zeile ",
+        "Straße, Maß und Fuß: Wörter, die ß enthalten, Zeile ",
+    };
+    std::string text;
+    for (std::size_t i = 0; text.size() < size; ++i) {
+        text += lines[i % 3] + std::to_string(i) + (i % 3 == 1 ? ")\r\n" : "\n");
+    }
+    return text;
+}
+
+const std::string kText = germanText(16 << 20);
+
+void BM_BytesFromUtf8(benchmark::State& state) {
+    using tarnwort::utf8text::TPath;
+    const auto path = static_cast<TPath>(state.range(0));
+    if (!tarnwort::utf8text::Available(path)) {
+        state.SkipWithError("this processor does not have this way");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tarnwort::utf8text::BytesFromUtf8By(path, kText));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kText.size()));
+}
+// 0: a character at a time, 1: AVX2.
+BENCHMARK(BM_BytesFromUtf8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_MeasureUtf8(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tarnwort::utf8text::TUtf8Bytes(kText).size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kText.size()));
+}
+BENCHMARK(BM_MeasureUtf8)->Unit(benchmark::kMillisecond);
+
+void BM_ReadMeasuredUtf8(benchmark::State& state) {
+    const tarnwort::utf8text::TUtf8Bytes bytes(kText);
+    std::size_t sum = 0;
+    for (auto _ : state) {
+        bytes.read(0, bytes.size(), [&sum](std::string_view piece) { sum += piece.size(); });
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kText.size()));
+}
+BENCHMARK(BM_ReadMeasuredUtf8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
