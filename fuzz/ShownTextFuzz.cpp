@@ -1,7 +1,8 @@
 // The field rule: any bytes shown and read back are the same bytes; any UTF-16 text reads as
 // bytes or as the German refusal. The command line's text mode: any UTF-8 reads alike from a
-// text that stays and from one whose storage the bytes take, and alike in vector lanes and a
-// character at a time; any bytes are written alike whole and in two pieces.
+// text that stays, from one whose storage the bytes take and from one measured where it stands,
+// and alike in vector lanes and a character at a time; any bytes are written alike whole and in
+// two pieces.
 #include "text/CommandError.h"
 #include "text/ShownText.h"
 #include "text/Utf8Text.h"
@@ -44,11 +45,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return std::string("refused: ") + e.what();
         }
     };
-    if (tarnwort::utf8text::Available(TPath::Avx2) &&
-        bytesBy(TPath::Avx2) != bytesBy(TPath::Portable)) {
+    const std::string whole = bytesBy(TPath::Portable);
+    if (tarnwort::utf8text::Available(TPath::Avx2) && bytesBy(TPath::Avx2) != whole) {
         std::abort();
     }
     const std::size_t cut = size == 0 ? 0 : data[0] % size;
+    // Measured where it stands and read again from any byte on, the same bytes or refusal.
+    std::string measured;
+    try {
+        const tarnwort::utf8text::TUtf8Bytes stays(bytes);
+        const std::size_t first = stays.size() == 0 ? 0 : cut % stays.size();
+        measured = whole.substr(0, first);
+        stays.read(first, stays.size() - first,
+                   [&measured](std::string_view piece) { measured += piece; });
+        if (stays.holdsZeroOr255() !=
+            (measured.find_first_of(std::string("\0\xFF", 2)) != std::string::npos)) {
+            std::abort();
+        }
+    } catch (const tarnwort::TCommandError& e) {
+        measured = std::string("refused: ") + e.what();
+    }
+    if (measured != whole) {
+        std::abort();
+    }
     for (const bool forTerminal : {false, true}) {
         std::string written;
         tarnwort::utf8text::TPlainUtf8Writer writer(
