@@ -5,7 +5,7 @@ set -euo pipefail
 cli=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf 'Sonnenblumenfeld7\n' >"$work/key"
+printf 'Kiefernzapfen42\n' >"$work/key"
 python3 - "$work" <<'PY'
 import sys
 d, size = sys.argv[1], 1 << 20
