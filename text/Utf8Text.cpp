@@ -287,6 +287,13 @@ struct TMeasure {
     }
 };
 
+// Takes the bytes and does nothing with them.
+struct TDiscard {
+    void put(const char* /*piece*/, std::size_t /*count*/, const char* /*readTo*/) {}
+};
+
+constexpr const char* kChanged = "Die Eingabe hat sich geändert, während sie gelesen wurde.";
+
 // Hands on `count` bytes after the first `skip`.
 struct TStretch {
     std::size_t skip;
@@ -360,8 +367,14 @@ std::string BytesFromUtf8(std::string&& utf8) {
 TUtf8Bytes::TUtf8Bytes(std::string_view utf8) : m_utf8(withoutByteOrderMark(utf8)) {
     m_marks.push_back({0, 0});
     TMeasure sink{m_utf8.data(), m_marks};
-    if (const std::optional<TFailure> failure = convertBytes(m_utf8, 0, sink, fastestPath())) {
-        refuse(*failure, m_utf8, utf8.size() - m_utf8.size());
+    if (convertBytes(m_utf8, 0, sink, fastestPath())) {
+        // The lanes measure without counting lines: the text read again for the refusal's place.
+        TDiscard discard;
+        if (const std::optional<TFailure> failure =
+                convertBytes(m_utf8, 0, discard, fastestPath())) {
+            refuse(*failure, m_utf8, utf8.size() - m_utf8.size());
+        }
+        throw TCommandError(kChanged);
     }
     m_size = sink.size;
     m_zeroOr255 = sink.zeroOr255;
@@ -381,7 +394,7 @@ void TUtf8Bytes::read(std::size_t first, std::size_t count, const TTake& take) c
     // Read again, the text gives what it gave before, unless it was changed meanwhile.
     if (convertBytes(m_utf8.substr(0, utf8End), start->utf8, sink, fastestPath()) ||
         sink.count > 0) {
-        throw TCommandError("Die Eingabe hat sich geändert, während sie gelesen wurde.");
+        throw TCommandError(kChanged);
     }
 }
 

@@ -121,31 +121,51 @@ TARNWORT_INLINE inline void pack(TWritten& out, __m128i places, unsigned kept) {
 template <bool Writing>
 TARNWORT_INLINE inline void write(TWritten& out, __m256i values, __m256i needsCr, __m256i kept,
                                   unsigned lineFeeds) {
+    if constexpr (!Writing) {
+        // Only counted, and looked at for a 0 or a 255; the lines are not counted.
+        out.written +=
+            static_cast<std::size_t>(std::popcount(maskOf(kept)) + std::popcount(maskOf(needsCr)));
+        out.zeroOr255 = _mm256_or_si256(
+            out.zeroOr255,
+            _mm256_and_si256(kept, _mm256_or_si256(is(values, 0), is(values, 0xFF))));
+        return;
+    }
+    if (maskOf(needsCr) == 0) {
+        // No CR to put in: the characters packed as they stand, a quarter of 8 at a time.
+        const unsigned keep = maskOf(kept);
+        const __m128i low = _mm256_castsi256_si128(values);
+        const __m128i high = _mm256_extracti128_si256(values, 1);
+        const std::size_t start = out.written;
+        pack(out, low, keep & 0xFFu);
+        pack(out, _mm_srli_si128(low, 8), (keep >> 8) & 0xFFu);
+        pack(out, high, (keep >> 16) & 0xFFu);
+        pack(out, _mm_srli_si128(high, 8), keep >> 24);
+        const int last = 31 - std::countl_zero(lineFeeds | 1u);
+        const std::uint64_t upTo = (std::uint64_t{2} << last) - 1;
+        const std::size_t lineEnd = start + static_cast<std::size_t>(std::popcount(keep & upTo));
+        const std::size_t any = std::size_t{0} - static_cast<std::size_t>(lineFeeds != 0);
+        out.lineEnd = (lineEnd & any) | (out.lineEnd & ~any);
+        out.lineFeeds += static_cast<std::size_t>(std::popcount(lineFeeds));
+        return;
+    }
     const __m256i carriageReturns = _mm256_and_si256(needsCr, bytes('\r'));
     const __m256i low = _mm256_unpacklo_epi8(carriageReturns, values);
     const __m256i high = _mm256_unpackhi_epi8(carriageReturns, values);
     const unsigned lowKept = maskOf(_mm256_unpacklo_epi8(needsCr, kept));
     const unsigned highKept = maskOf(_mm256_unpackhi_epi8(needsCr, kept));
     const std::size_t start = out.written;
-    if constexpr (Writing) {
-        const __m128i first = _mm256_castsi256_si128(low);
-        const __m128i second = _mm256_castsi256_si128(high);
-        const __m128i third = _mm256_extracti128_si256(low, 1);
-        const __m128i fourth = _mm256_extracti128_si256(high, 1);
-        pack(out, first, lowKept & 0xFFu);
-        pack(out, _mm_srli_si128(first, 8), (lowKept >> 8) & 0xFFu);
-        pack(out, second, highKept & 0xFFu);
-        pack(out, _mm_srli_si128(second, 8), (highKept >> 8) & 0xFFu);
-        pack(out, third, (lowKept >> 16) & 0xFFu);
-        pack(out, _mm_srli_si128(third, 8), lowKept >> 24);
-        pack(out, fourth, (highKept >> 16) & 0xFFu);
-        pack(out, _mm_srli_si128(fourth, 8), highKept >> 24);
-    } else {
-        out.written += static_cast<std::size_t>(std::popcount(lowKept) + std::popcount(highKept));
-        out.zeroOr255 = _mm256_or_si256(
-            out.zeroOr255,
-            _mm256_and_si256(kept, _mm256_or_si256(is(values, 0), is(values, 0xFF))));
-    }
+    const __m128i first = _mm256_castsi256_si128(low);
+    const __m128i second = _mm256_castsi256_si128(high);
+    const __m128i third = _mm256_extracti128_si256(low, 1);
+    const __m128i fourth = _mm256_extracti128_si256(high, 1);
+    pack(out, first, lowKept & 0xFFu);
+    pack(out, _mm_srli_si128(first, 8), (lowKept >> 8) & 0xFFu);
+    pack(out, second, highKept & 0xFFu);
+    pack(out, _mm_srli_si128(second, 8), (highKept >> 8) & 0xFFu);
+    pack(out, third, (lowKept >> 16) & 0xFFu);
+    pack(out, _mm_srli_si128(third, 8), lowKept >> 24);
+    pack(out, fourth, (highKept >> 16) & 0xFFu);
+    pack(out, _mm_srli_si128(fourth, 8), highKept >> 24);
     // Everything written up to the last LF, the second place of its byte; without a branch,
     // which would be taken at random (about every second group holds an LF).
     const std::uint64_t places = (lowKept & 0xFFFFu) | (std::uint64_t{highKept & 0xFFFFu} << 16) |

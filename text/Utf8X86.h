@@ -25,7 +25,8 @@ struct TTaken {
 // than 128 bytes of room are left. Reads the two bytes before from, which must be the text's,
 // and nothing past from + n; writes nothing past to + room.
 TTaken RunAvx2(char* to, std::size_t room, const unsigned char* from, std::size_t n);
-// The same, but the bytes are only counted, not written, and looked at for a 0 or a 255.
+// The same, but the bytes are only counted, not written, and looked at for a 0 or a 255; their
+// lines are not counted (lineFeeds and lineEnd stay 0).
 TTaken MeasureAvx2(const unsigned char* from, std::size_t n);
 
 }  // namespace tarnwort::utf8text::x86
