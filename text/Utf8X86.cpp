@@ -2,9 +2,9 @@
 // earlier. A continuation byte stands exactly where C2, C3 or E2 stands one place before or E2
 // two places before; after C2 it is at least A0, after E2 it is 80 or 82, and the byte after
 // that has a character: after 80 in the table of German punctuation, after 82 only AC (€). Each
-// character is written at its last byte. Every byte gets two places, a CR where an LF needs one and
-// its character, and a table of byte shuffles by 8-bit mask packs the places that are kept, so that
-// every group takes the same steps.
+// character is written at its last byte, and a table of byte shuffles by 8-bit mask packs the
+// bytes that are kept. In a group with an LF that needs a CR before it, every byte gets two
+// places, the CR's and its own, and the shuffles pack those.
 #include "text/Utf8X86.h"
 
 #if defined(__x86_64__)
@@ -118,6 +118,19 @@ TARNWORT_INLINE inline void pack(TWritten& out, __m128i places, unsigned kept) {
 // The places of a group's bytes that kept marks written, and its LF counted. Within each
 // 16-byte lane the low half of the bytes unpacks to one vector of places and the high half
 // to the other.
+// A group's LF counted, and the bytes written up to the last one's end: `places` marks the
+// group's written places in order, `width` of them for each byte. Without a branch, which would
+// be taken at random (about every second group holds an LF).
+TARNWORT_INLINE inline void countLineFeeds(TWritten& out, std::size_t start, std::uint64_t places,
+                                           int width, unsigned lineFeeds) {
+    const int last = 31 - std::countl_zero(lineFeeds | 1u);
+    const std::uint64_t upTo = (std::uint64_t{2} << (width * last + width - 1)) - 1;
+    const std::size_t lineEnd = start + static_cast<std::size_t>(std::popcount(places & upTo));
+    const std::size_t any = std::size_t{0} - static_cast<std::size_t>(lineFeeds != 0);
+    out.lineEnd = (lineEnd & any) | (out.lineEnd & ~any);
+    out.lineFeeds += static_cast<std::size_t>(std::popcount(lineFeeds));
+}
+
 template <bool Writing>
 TARNWORT_INLINE inline void write(TWritten& out, __m256i values, __m256i needsCr, __m256i kept,
                                   unsigned lineFeeds) {
@@ -140,12 +153,7 @@ TARNWORT_INLINE inline void write(TWritten& out, __m256i values, __m256i needsCr
         pack(out, _mm_srli_si128(low, 8), (keep >> 8) & 0xFFu);
         pack(out, high, (keep >> 16) & 0xFFu);
         pack(out, _mm_srli_si128(high, 8), keep >> 24);
-        const int last = 31 - std::countl_zero(lineFeeds | 1u);
-        const std::uint64_t upTo = (std::uint64_t{2} << last) - 1;
-        const std::size_t lineEnd = start + static_cast<std::size_t>(std::popcount(keep & upTo));
-        const std::size_t any = std::size_t{0} - static_cast<std::size_t>(lineFeeds != 0);
-        out.lineEnd = (lineEnd & any) | (out.lineEnd & ~any);
-        out.lineFeeds += static_cast<std::size_t>(std::popcount(lineFeeds));
+        countLineFeeds(out, start, keep, 1, lineFeeds);
         return;
     }
     const __m256i carriageReturns = _mm256_and_si256(needsCr, bytes('\r'));
@@ -166,17 +174,10 @@ TARNWORT_INLINE inline void write(TWritten& out, __m256i values, __m256i needsCr
     pack(out, _mm_srli_si128(third, 8), lowKept >> 24);
     pack(out, fourth, (highKept >> 16) & 0xFFu);
     pack(out, _mm_srli_si128(fourth, 8), highKept >> 24);
-    // Everything written up to the last LF, the second place of its byte; without a branch,
-    // which would be taken at random (about every second group holds an LF).
     const std::uint64_t places = (lowKept & 0xFFFFu) | (std::uint64_t{highKept & 0xFFFFu} << 16) |
                                  (std::uint64_t{lowKept >> 16} << 32) |
                                  (std::uint64_t{highKept >> 16} << 48);
-    const int last = 31 - std::countl_zero(lineFeeds | 1u);
-    const std::uint64_t upTo = (std::uint64_t{2} << (2 * last + 1)) - 1;
-    const std::size_t lineEnd = start + static_cast<std::size_t>(std::popcount(places & upTo));
-    const std::size_t any = std::size_t{0} - static_cast<std::size_t>(lineFeeds != 0);
-    out.lineEnd = (lineEnd & any) | (out.lineEnd & ~any);
-    out.lineFeeds += static_cast<std::size_t>(std::popcount(lineFeeds));
+    countLineFeeds(out, start, places, 2, lineFeeds);
 }
 
 template <bool Writing>
