@@ -83,6 +83,13 @@ TEST(Utf8, BytesInTheTextsOwnStorageAsFromACopy) {
         EXPECT_EQ(BytesFromUtf8(std::string(text)), expected) << text.substr(0, 40);
     }
     EXPECT_EQ(BytesFromUtf8(std::string("a\nb\r\nc\u2028")), "a\r\nb\r\nc\r\n");
+    // The bytes close behind what is read, at a piece's end, one byte short of it: the byte
+    // written two places before (â is E2, the lead byte of „) is not taken for the text's.
+    for (std::size_t length = (1 << 15) - 16; length < (1 << 15) + 48; ++length) {
+        const std::string text = std::string(length, 'a') + "â" + repeated("Zeile\n", 100);
+        ASSERT_EQ(BytesFromUtf8(std::string(text)), BytesFromUtf8(std::string_view(text)))
+            << length;
+    }
 }
 
 // A refusal names the same place from either: lines counted by LF, CR LF, U+2028 and U+2029;

@@ -84,7 +84,7 @@ std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Si
     constexpr bool kMeasuring = requires {
         Sink::kMeasures;
     };
-    std::size_t counted = 0;  // bytes counted so, since the last piece was handed on
+    std::size_t counted = 0;  // bytes that the lanes counted, not wrote, since the last flush
     std::size_t breaks = 0;
     std::size_t lastBreakEnd = 0;  // where the line after the last break starts
     // The lanes look at the two bytes before where they start.
@@ -237,8 +237,10 @@ class TInPlace {
     explicit TInPlace(std::string& text) : m_text(text) {}
     void put(const char* piece, std::size_t count, const char* readTo) {
         if (!m_spilled) {
-            // Strictly behind: the byte before the next one read is still looked at (CR LF).
-            if (m_text.data() + m_written + count < readTo) {
+            // Behind the two bytes before the next one read, which are still looked at: the
+            // one before for CR LF, both for the lanes, which see there where a character
+            // began.
+            if (m_text.data() + m_written + count + 2 <= readTo) {
                 std::memcpy(m_text.data() + m_written, piece, count);
                 m_written += count;
                 return;
