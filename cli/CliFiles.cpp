@@ -216,16 +216,20 @@ std::string inputName(const std::string& path, int argument) {
     return argument > 0 ? "der Eingabedatei (Argument " + std::to_string(argument) + ")" : path;
 }
 
-// A regular file that is not empty mapped, its pages read in at once; anything else read.
+// A regular file that is not empty, read from its start, mapped, its pages read in at once, and
+// left at its end as reading would leave it (for whoever shares the descriptor, as a shell does
+// with standard input); anything else read.
 TInput mapOrRead(int fd, const std::string& name, std::uint64_t maxBytes) {
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        ::lseek(fd, 0, SEEK_CUR) == 0) {
         if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
             RefuseTooLong();
         }
         const auto size = static_cast<std::size_t>(info.st_size);
         void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (data != MAP_FAILED) {
+            ::lseek(fd, info.st_size, SEEK_SET);
             return TInput::Mapped(static_cast<const char*>(data), size);
         }
     }

@@ -5,6 +5,7 @@
 #include "cli/CliSignals.h"
 #include "text/CommandError.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -168,8 +169,8 @@ TEST_P(OutputFile, TemporaryNamesDifferBetweenRuns) {
 }
 
 // A regular input file is mapped and read where it stands, with the same bytes as when read; an
-// empty one is read. Cut short while it is mapped, it ends the run with a message, and a
-// temporary output file goes with it.
+// empty one, or standard input read in part, is read. Cut short while it is mapped, it ends the run
+// with a message, and a temporary output file goes with it.
 TEST(InputFile, MappedAsReadAndCutShortWithAMessage) {
     const fs::path dir = fs::path(TARNWORT_TEST_TMP) / "mapped";
     fs::remove_all(dir);
@@ -181,7 +182,19 @@ TEST(InputFile, MappedAsReadAndCutShortWithAMessage) {
         EXPECT_EQ(tarnwort::cli::MapFile(path, 1 << 20).view(), content);
         EXPECT_EQ(tarnwort::cli::ReadFile(path, 1 << 20), content);
     }
+    // Standard input that the caller has read a part of gives the rest, and is left at its end.
     std::ofstream(path, std::ios::binary) << bytes;
+    const int saved = ::dup(STDIN_FILENO);
+    const int file = ::open(path.c_str(), O_RDONLY);
+    ::lseek(file, 5, SEEK_SET);
+    ::dup2(file, STDIN_FILENO);
+    ::close(file);
+    EXPECT_EQ(tarnwort::cli::MapStandardInput(1 << 20).view(), bytes.substr(5));
+    ::lseek(STDIN_FILENO, 0, SEEK_SET);
+    EXPECT_EQ(tarnwort::cli::MapStandardInput(1 << 20).view(), bytes);
+    EXPECT_EQ(::lseek(STDIN_FILENO, 0, SEEK_CUR), static_cast<off_t>(bytes.size()));
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
     const std::string temporary = (dir / "temporary").string();
     EXPECT_EXIT(
         {
