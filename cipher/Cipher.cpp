@@ -93,7 +93,7 @@ template <bool Encrypting>
 std::string wholeText(std::string_view source, std::string_view key) {
     std::string out;
     out.reserve(source.size());
-    detail::forEachBlock<Encrypting>(
+    TextPieces<Encrypting>(
         source, detail::narrowLength(source), key,
         [&out](const unsigned char* piece, std::size_t count) { appendPiece(out, piece, count); });
     return out;

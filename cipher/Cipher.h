@@ -156,55 +156,21 @@ void chunksOf(const TShiftTable& table, std::size_t& done, const unsigned char* 
     }
 }
 
-// Hands the source of a text operation under a key's parameters and table to chunk(from,
-// count, table, slot), in output order, as chunksOf does. Allocates nothing and throws nothing of
-// its own; n is 1..source.size().
-template <bool Encrypting, class Chunk>
-void forEachChunkBy(const TKeyParams& params, const TShiftTable& table, std::string_view source,
-                    std::int32_t n, Chunk&& chunk) {
+// The text operation's whole output under a key's parameters and table written at out, which
+// has room for n bytes; n is 1..source.size(). Allocates nothing and throws nothing of its own.
+template <bool Encrypting>
+void transformInto(unsigned char* out, const TKeyParams& params, const TShiftTable& table,
+                   std::string_view source, std::int32_t n) {
     const auto* src = reinterpret_cast<const unsigned char*>(source.data());
+    const auto chunk = [&out](const unsigned char* from, std::size_t count, const TShiftTable& t,
+                              std::size_t slot) {
+        transformBlock<Encrypting>(out, from, count, t, slot);
+        out += count;
+    };
     forEachRun<Encrypting>(params, n, [&](std::size_t first, std::size_t count) {
         std::size_t done = 0;
         chunksOf(table, done, src + first, count, chunk);
     });
-}
-
-// The same for a key, its preconditions checked (std::invalid_argument).
-template <bool Encrypting, class Chunk>
-void forEachChunk(std::string_view source, std::int32_t n, std::string_view key, Chunk&& chunk) {
-    checkTextArguments(source, n, key);
-    if (n == 0) {
-        return;
-    }
-    const TKeyParams params = DeriveKeyParams(key);
-    const TShiftTable table(key, params.ShiftModulus);
-    forEachChunkBy<Encrypting>(params, table, source, n, chunk);
-}
-
-// Hands the text operation's output to block(pointer, count) in pieces of at most one table,
-// in output order, each transformed in a buffer that stays in the cache.
-template <bool Encrypting, class Block>
-void forEachBlock(std::string_view source, std::int32_t n, std::string_view key, Block&& block) {
-    unsigned char piece[TShiftTable::kMinLength * 2];
-    forEachChunk<Encrypting>(source, n, key,
-                             [&](const unsigned char* from, std::size_t count,
-                                 const TShiftTable& table, std::size_t slot) {
-                                 transformBlock<Encrypting>(piece, from, count, table, slot);
-                                 block(piece, count);
-                             });
-}
-
-// The text operation's whole output under a key's parameters and table written at out, which
-// has room for n bytes; n is 1..source.size().
-template <bool Encrypting>
-void transformInto(unsigned char* out, const TKeyParams& params, const TShiftTable& table,
-                   std::string_view source, std::int32_t n) {
-    forEachChunkBy<Encrypting>(params, table, source, n,
-                               [&out](const unsigned char* from, std::size_t count,
-                                      const TShiftTable& t, std::size_t slot) {
-                                   transformBlock<Encrypting>(out, from, count, t, slot);
-                                   out += count;
-                               });
 }
 
 // One source position read, transformed and delivered at a time, in output order.
@@ -215,23 +181,17 @@ void forEachByte(std::string_view source, std::int32_t n, std::string_view key, 
         return;
     }
     const TKeyParams params = DeriveKeyParams(key);
-    const std::int32_t r = RotationCount(n, params);
     const std::int32_t keyCycle = std::max<std::int32_t>(1, std::int32_t(key.size()) - 1);
-    const std::int32_t firstRun = Encrypting ? n - r : r;
-    const struct {
-        std::int32_t from;
-        std::int32_t count;
-    } runs[] = {{n - firstRun, firstRun}, {0, n - firstRun}};
-    for (const auto& run : runs) {
+    forEachRun<Encrypting>(params, n, [&](std::size_t from, std::size_t count) {
         std::int32_t i = 1;  // the key index starts again with each run
-        for (std::int32_t t = 0; t < run.count; ++t) {
-            const auto byte = static_cast<std::uint8_t>(source[std::size_t(run.from + t)]);
+        for (std::size_t t = 0; t < count; ++t) {
+            const auto byte = static_cast<std::uint8_t>(source[from + t]);
             const auto k = static_cast<std::uint8_t>(key[std::size_t(i - 1)]);
             consume(Encrypting ? EncryptChar(byte, k, i, params.ShiftModulus)
                                : DecryptChar(byte, k, i, params.ShiftModulus));
             i = i + 1 > keyCycle ? 1 : i + 1;
         }
-    }
+    });
 }
 
 }  // namespace detail
@@ -248,11 +208,7 @@ void DecryptText(std::string_view source, std::int32_t n, std::string_view key,
     detail::forEachByte<false>(source, n, key, consume);
 }
 
-template <bool Encrypting, class Piece>
-void TextPieces(std::string_view source, std::int32_t n, std::string_view key, Piece&& piece) {
-    detail::forEachBlock<Encrypting>(source, n, key, piece);
-}
-
+// Each piece is transformed in a buffer that stays in the cache.
 template <bool Encrypting, class Source, class Piece>
 void TextPiecesFrom(std::int32_t n, std::string_view key, Source&& source, Piece&& piece) {
     detail::checkLengthAndKey(n, key);
@@ -273,6 +229,16 @@ void TextPiecesFrom(std::int32_t n, std::string_view key, Source&& source, Piece
             detail::chunksOf(table, done, from, size, chunk);
         });
     });
+}
+
+template <bool Encrypting, class Piece>
+void TextPieces(std::string_view source, std::int32_t n, std::string_view key, Piece&& piece) {
+    detail::checkTextArguments(source, n, key);
+    const auto* src = reinterpret_cast<const unsigned char*>(source.data());
+    TextPiecesFrom<Encrypting>(
+        n, key,
+        [src](std::size_t first, std::size_t count, const auto& take) { take(src + first, count); },
+        piece);
 }
 
 }  // namespace cipher
