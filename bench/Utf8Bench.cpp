@@ -1,6 +1,7 @@
 // Reading 16 MiB of German UTF-8 (umlauts, „…“, €, LF and CR LF lines) as 8-bit text on one
-// core, each way the processor has: whole into a string, and read where it stands, measured once
-// and then handed out a piece at a time, as tarnwort-cli encrypts a file.
+// core, each way the processor has: whole into a string (also a text dense with characters that
+// the lanes leave), and read where it stands, measured once and then handed out a piece at a
+// time, as tarnwort-cli encrypts a file.
 #include "text/Utf8Text.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +23,18 @@ std::string germanText(std::size_t size) {
     return text;
 }
 
+// A text that holds, every few characters, one that the lanes leave to the character reader:
+// they must not make it slower than the reader alone.
+std::string textOfLeftCharacters(std::size_t size) {
+    std::string text;
+    while (text.size() < size) {
+        text += "Grüße ‰ Œuvre ‹a› † Köln ";
+    }
+    return text;
+}
+
 const std::string kText = germanText(16 << 20);
+const std::string kLeft = textOfLeftCharacters(16 << 20);
 
 void BM_BytesFromUtf8(benchmark::State& state) {
     using tarnwort::utf8text::TPath;
@@ -31,13 +43,17 @@ void BM_BytesFromUtf8(benchmark::State& state) {
         state.SkipWithError("this processor does not have this way");
         return;
     }
+    const std::string& text = state.range(1) == 0 ? kText : kLeft;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tarnwort::utf8text::BytesFromUtf8By(path, kText));
+        benchmark::DoNotOptimize(tarnwort::utf8text::BytesFromUtf8By(path, text));
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kText.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-// 0: a character at a time, 1: AVX2.
-BENCHMARK(BM_BytesFromUtf8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Way 0: a character at a time, 1: AVX2; text 0: German, 1: dense with characters left.
+BENCHMARK(BM_BytesFromUtf8)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"way", "text"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MeasureUtf8(benchmark::State& state) {
     for (auto _ : state) {

@@ -13,6 +13,9 @@ line = "Grüße aus Köln, Ärger über Öl, ein ganz normaler Brief.\n"
 open(d + "/normal", "w", encoding="utf-8").write((line * (size // len(line) + 1))[:size])
 open(d + "/markers", "w").write(("-----BEGIN TARNWORT----- " * (size // 25 + 1))[:size])
 open(d + "/cr", "wb").write(b"\r" * size)
+# Characters that the vector lanes leave to the character reader, every few characters.
+left = "Grüße ‰ Œuvre ‹a› † Köln "
+open(d + "/left", "w", encoding="utf-8").write((left * (size // len(left) + 1))[:size])
 PY
 "$cli" encrypt --unsealed --key-file "$work/key" --in "$work/normal" --out "$work/normal.block"
 
@@ -34,4 +37,7 @@ row "eine Zeile aus BEGIN-Zeilen, entschlüsselt" \
   "$(seconds "$cli" decrypt --key-file "$work/key" --in "$work/normal.block")"
 row "lauter CR, verschlüsselt (Textmodus)" \
   "$(seconds "$cli" encrypt --unsealed --key-file "$work/key" --in "$work/cr")" \
+  "$(seconds "$cli" encrypt --unsealed --key-file "$work/key" --in "$work/normal")"
+row "viele Zeichen ohne Vektorweg, verschlüsselt" \
+  "$(seconds "$cli" encrypt --unsealed --key-file "$work/key" --in "$work/left")" \
   "$(seconds "$cli" encrypt --unsealed --key-file "$work/key" --in "$work/normal")"

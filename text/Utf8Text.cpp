@@ -72,6 +72,9 @@ std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Si
     const bool lanes = path == TPath::Avx2 && x86::HasAvx2();
     // Written through a pointer into a piece that stays in the cache, handed on when full.
     constexpr std::size_t kPiece = 1 << 15;
+    // A run of the lanes shorter than this hands the next stretch of the text to the reader.
+    constexpr std::size_t kShortRun = 64;
+    constexpr std::size_t kReaderStretch = 256;
     // Room past a piece's end: 16 bytes for a step of ASCII, 128 for the lanes' last groups.
     constexpr std::size_t kRoom = 128;
     char piece[kPiece + kRoom];
@@ -132,8 +135,10 @@ std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Si
             } else {
                 to += run.written;
             }
-            // The character that stopped them is read below, and then they go on.
-            lanesFrom = run.stopped ? i + 1 : 0;
+            // The character that stopped them is read below, and then they go on; where they
+            // stopped soon, the text holds many characters that they leave, and the reader
+            // below takes a stretch of it first.
+            lanesFrom = !run.stopped ? 0 : run.read < kShortRun ? i + kReaderStretch : i + 1;
             if (!run.stopped) {
                 continue;
             }
