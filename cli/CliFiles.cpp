@@ -1,11 +1,11 @@
 #include "cli/CliFiles.h"
 #include "cli/CliFileSupport.h"
 
+#include "app/Refusals.h"
 #include "cli/CliFd.h"
 #include "cli/CliSignals.h"
+#include "secret/Secret.h"
 #include "text/CommandError.h"
-#include "text/Refusals.h"
-#include "textblock/Secret.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -22,8 +22,8 @@ namespace tarnwort::cli {
 
 namespace {
 
-using textblock::AppendWiping;
-using textblock::Wipe;
+using secret::AppendWiping;
+using secret::Wipe;
 
 // Asks the kernel to back the whole pages of a large buffer with huge pages where it can: the
 // first touch of a fresh page costs a fault, and one for 2 MiB costs hardly more than one for
@@ -111,7 +111,7 @@ std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, boo
         }
     }
     if (secret) {
-        textblock::WipeBytes(buffer.data(), buffer.size());
+        secret::WipeBytes(buffer.data(), buffer.size());
     }
     return data;
 }

@@ -1,7 +1,7 @@
 // Files, streams and the terminal of tarnwort-cli.
 #pragma once
 
-#include "textblock/Secret.h"
+#include "secret/Secret.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +11,7 @@
 
 namespace tarnwort::cli {
 
-using textblock::TSecret;
+using secret::TSecret;
 
 // The German words for a failure of the C library, for the common causes.
 std::string FileErrorReason(int error);

@@ -2,8 +2,8 @@
 
 #include "cli/CliFd.h"
 #include "cli/CliSignals.h"
+#include "secret/Secret.h"
 #include "text/CommandError.h"
-#include "textblock/Secret.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,8 +21,8 @@ namespace tarnwort::cli {
 
 namespace {
 
-using textblock::AppendWiping;
-using textblock::Wipe;
+using secret::AppendWiping;
+using secret::Wipe;
 
 void writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -105,7 +105,7 @@ TSecret readLine(int tty, const termios& saved) {
             }
         }
     }
-    textblock::WipeBytes(buffer, sizeof buffer);
+    secret::WipeBytes(buffer, sizeof buffer);
     return key;
 }
 

@@ -1,13 +1,13 @@
 // The key asked for on the controlling terminal.
 #pragma once
 
-#include "textblock/Secret.h"
+#include "secret/Secret.h"
 
 #include <optional>
 
 namespace tarnwort::cli {
 
-using textblock::TSecret;
+using secret::TSecret;
 
 // Asks "Schlüssel: " on the controlling terminal without echo, for a key of any length, and
 // with twice once more ("Schlüssel wiederholen: "); a mismatch throws TCommandError. Holds an

@@ -1,11 +1,13 @@
 #include "cli/CliRun.h"
 
+#include "app/CipherSource.h"
+#include "app/Notices.h"
+#include "app/Refusals.h"
+#include "app/Sealing.h"
 #include "cipher/Cipher.h"
+#include "secret/Secret.h"
 #include "text/CommandError.h"
-#include "text/Refusals.h"
 #include "text/Utf8Text.h"
-#include "textblock/SealedBlock.h"
-#include "textblock/Secret.h"
 #include "textblock/TextBlock.h"
 
 #include <limits>
@@ -149,23 +151,15 @@ class TArmored final : public TCliOutput {
 // The plain text of a cipher text, written as the cipher makes it: as bytes, or as UTF-8.
 class TDecrypted final : public TCliOutput {
   public:
-    TDecrypted(std::string cipherText, bool fromSealed, bool fromSimple, std::string_view key,
-               bool binary, bool toTerminal)
-        : m_cipherText(std::move(cipherText)),
-          m_fromSealed(fromSealed),
-          m_fromSimple(fromSimple),
+    TDecrypted(std::unique_ptr<TCipherSource> source, std::string_view key, bool binary,
+               bool toTerminal)
+        : m_source(std::move(source)),
+          m_cipherText(m_source->open(key)),
           m_key(key),
           m_binary(binary),
           m_toTerminal(toTerminal) {}
-    ~TDecrypted() override {
-        if (m_fromSealed) {
-            textblock::Wipe(m_cipherText);
-        }
-    }
-    TDecrypted(const TDecrypted&) = delete;
-    TDecrypted& operator=(const TDecrypted&) = delete;
     std::string_view cipherText() const { return m_cipherText; }
-    bool fromSimpleBlock() const override { return m_fromSimple; }
+    std::string notice() const override { return m_source->notice(); }
 
     void write(const TPut& put) const override {
         if (m_binary) {
@@ -178,22 +172,28 @@ class TDecrypted final : public TCliOutput {
     }
 
   private:
-    std::string m_cipherText;
-    bool m_fromSealed;  // then it is wiped at the end
-    bool m_fromSimple;
+    std::unique_ptr<TCipherSource> m_source;  // wipes a sealed block's opened bytes
+    std::string_view m_cipherText;
     std::string_view m_key;
     bool m_binary;
     bool m_toTerminal;
 };
+
+// Encrypting nothing changes nothing: no output file is written, and the user is told.
+void refuseNothing(std::size_t bytes) {
+    if (bytes == 0) {
+        throw TCommandError(std::string(kNothingToEncrypt));
+    }
+}
 
 std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, TInput input, std::string_view key) {
     const bool streamed = o.raw || o.unsealed;
     if (streamed && !o.binary) {
         auto output = std::make_unique<TEncryptedText>(std::move(input), key, o.raw);
         const utf8text::TUtf8Bytes& bytes = output->bytes();
-        if (TextLength(bytes.size()) > 0) {
-            RefuseEmptyKey(key);
-        }
+        TextLength(bytes.size());
+        refuseNothing(bytes.size());
+        RefuseEmptyKey(key);
         if (!bytes.holdsZeroOr255()) {
             return output;
         }
@@ -205,9 +205,9 @@ std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, TInput input, std::str
         TInput plain = o.binary ? std::move(input) : TInput(BytesFromUtf8(std::move(input).take()));
         const std::string_view bytes = plain.view();
         const std::int32_t n = TextLength(bytes.size());
-        RefuseEmptyKey(bytes, key);
-        RefuseLossyByte(bytes, n, key,
-                        o.binary ? TPlaceStyle::ByteOffset : TPlaceStyle::LineAndColumn);
+        refuseNothing(bytes.size());
+        CheckBeforeEncrypt(bytes, n, key,
+                           o.binary ? TPlaceStyle::ByteOffset : TPlaceStyle::LineAndColumn);
         if (streamed) {
             return std::make_unique<TEncrypted>(std::move(plain), key, o.raw);
         }
@@ -218,44 +218,24 @@ std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, TInput input, std::str
     if (o.shown) {
         return std::make_unique<TWholeOutput>(ShownUtf8(cipherText));
     }
-    std::string sealed = textblock::Seal(cipherText, key);
+    std::string sealed = SealedBytes(cipherText, key);
     release(cipherText);
     return std::make_unique<TArmored>(std::move(sealed), textblock::TKind::Sealed);
 }
 
-// The cipher bytes that the input stands for, and the kind of block they came out of.
-struct TCipherBytes {
-    std::string bytes;
-    std::optional<textblock::TKind> block;
-};
-
-TCipherBytes cipherBytesOf(const TCliOptions& o, std::string input, std::string_view key) {
-    if (o.raw) {
-        return {std::move(input), std::nullopt};
-    }
-    if (o.shown) {
-        return {BytesFromUtf8(input), std::nullopt};
-    }
-    std::optional<textblock::TBlock> block = textblock::Take(std::move(input));
-    if (!block) {
-        throw TCommandError(
-            "Die Eingabe enthält keinen Textblock (" +
-            std::string(o.sealedOnly ? textblock::kSealedBeginLine : textblock::kBeginLine) + ").");
-    }
-    if (o.sealedOnly && block->kind != textblock::TKind::Sealed) {
-        throw TCommandError(
-            "Die Eingabe enthält nur einen einfachen Textblock, der nicht geschützt und nicht "
-            "auf Veränderung geprüft ist; --sealed-only nimmt nur einen versiegelten.");
-    }
-    const textblock::TKind kind = block->kind;
-    return {textblock::CipherBytesOf(std::move(*block), key), kind};
-}
-
 std::unique_ptr<TCliOutput> decrypt(const TCliOptions& o, TInput input, std::string_view key) {
-    auto [cipherText, block] = cipherBytesOf(o, std::move(input).take(), key);
-    auto output = std::make_unique<TDecrypted>(
-        std::move(cipherText), block == textblock::TKind::Sealed, block == textblock::TKind::Simple,
-        key, o.binary, o.toTerminal);
+    std::string text = std::move(input).take();
+    if (text.empty()) {
+        throw TCommandError(std::string(kNothingToDecrypt));
+    }
+    const TLookFor lookFor = o.raw || o.shown ? TLookFor::CipherTextOnly
+                             : o.sealedOnly   ? TLookFor::SealedBlockOnly
+                                              : TLookFor::BlockOnly;
+    auto source =
+        std::make_unique<TCipherSource>(std::move(text), lookFor, [&o](std::string&& cipherText) {
+            return o.shown ? BytesFromUtf8(std::move(cipherText)) : std::move(cipherText);
+        });
+    auto output = std::make_unique<TDecrypted>(std::move(source), key, o.binary, o.toTerminal);
     const std::string_view bytes = output->cipherText();
     TextLength(bytes.size());
     RefuseEmptyKey(bytes, key);

@@ -25,12 +25,10 @@ class TCliOutput {
   public:
     virtual ~TCliOutput() = default;
     virtual void write(const TPut& put) const = 0;
-    // A plain text from a simple block: unprotected and not checked for changes.
-    virtual bool fromSimpleBlock() const { return false; }
+    // What the user is told of where a plain text came from (a simple block, unprotected and
+    // not checked for changes; more than one block); empty when there is nothing to say.
+    virtual std::string notice() const { return {}; }
 };
-
-inline constexpr std::string_view kSimpleBlockNote =
-    "Hinweis: einfacher Textblock – nicht geschützt und nicht auf Veränderung geprüft.";
 
 // Checks the run whole and gives its output; throws TCommandError or textblock::TBlockError
 // for a refused run, before any of the output exists.

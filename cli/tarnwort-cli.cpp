@@ -1,12 +1,12 @@
 // tarnwort-cli: Tarnwort's cipher on the command line, with cipher texts as text blocks.
+#include "app/FailureText.h"
+#include "app/Sealing.h"
 #include "cli/CliFiles.h"
 #include "cli/CliOptions.h"
 #include "cli/CliPrompt.h"
 #include "cli/CliRun.h"
 #include "cli/CliSignals.h"
 #include "text/CommandError.h"
-#include "text/FailureText.h"
-#include "text/ShippedKeys.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -120,14 +120,15 @@ int main(int argc, char** argv) {
                                    options.keyFile.has_value() || options.keyFd.has_value()));
         keyInput.reset();
         if (options.encrypt) {
-            if (tarnwort::IsShippedKey(key.view())) {
-                complain("Warnung: " + std::string(tarnwort::kShippedKeyWarning));
+            if (const std::string_view warning = tarnwort::ShippedKeyWarning(key.view());
+                !warning.empty()) {
+                complain("Warnung: " + std::string(warning));
             }
             input = readInput();
         }
         const std::unique_ptr<TCliOutput> output = RunCli(options, std::move(input), key.view());
-        if (output->fromSimpleBlock()) {
-            complain(std::string(kSimpleBlockNote));
+        if (const std::string notice = output->notice(); !notice.empty()) {
+            complain("Hinweis: " + notice);
         }
         const auto write = [&output](const TPut& put) { output->write(put); };
         if (options.out) {

@@ -166,7 +166,8 @@ TEST_F(CliOut, AClosedStandardInputIsEmpty) {
             EXPECT_EQ(read("out"), "Hallo\n");
         } else {
             EXPECT_EQ(r.status, 1);
-            EXPECT_NE(r.err.find("Die Eingabe enthält keinen Textblock"), std::string::npos)
+            EXPECT_NE(r.err.find("Nichts zu entschlüsseln: die Eingabe ist leer."),
+                      std::string::npos)
                 << r.err;
         }
     }

@@ -146,11 +146,11 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
          "Text",
          1,
          "Bitte einen Schlüssel eingeben."},
-        {"empty text, sealed without a key",
+        {"empty text: nothing to encrypt, nothing written",
          {"encrypt", "--key-file", path("bomkey")},
          "",
          1,
-         "Bitte einen Schlüssel eingeben."},
+         "Nichts zu verschlüsseln: die Eingabe ist leer."},
         {"lossy character, named by its place",
          {"encrypt", "--key-file", path("lossykey")},
          "a\nbÿ",
@@ -419,7 +419,7 @@ TEST_F(Cli, TheCommandLineHabitsOfItsPeers) {
 // refuses one; encrypt warns of a key that every Tarnwort has built in.
 TEST_F(Cli, SaysWhatProtectsTheText) {
     const std::string note =
-        "tarnwort-cli: Hinweis: einfacher Textblock – nicht geschützt und nicht auf Veränderung "
+        "tarnwort-cli: Hinweis: Einfacher Textblock: nicht geschützt und nicht auf Veränderung "
         "geprüft.\n";
     const std::string warning =
         "tarnwort-cli: Warnung: Dieser Schlüssel ist in jedem Tarnwort "

@@ -1,5 +1,5 @@
 // The encrypt and decrypt commands over the fake controls.
-#include "ui/Commands.h"
+#include "app/Commands.h"
 
 #include "FakeControls.h"
 #include "cipher/Cipher.h"
@@ -59,22 +59,23 @@ INSTANTIATE_TEST_SUITE_P(
                  {"clock", "Eingabe.get", "Schluessel.get", "Eingabe.get", "Min=0", "Max=3",
                   "Position=0", "Ausgabe=", "Position=1", "Position=2", "Position=3",
                   "Ausgabe=" + kAbcK, "Position=0", "clock", kCaption}},
-        // Decrypt takes the start time after reading, and sets the range also when empty.
+        // Decrypt takes the start time after reading, and sets the range also when empty. Its
+        // source is read once: nothing can change it while the command runs.
         OrderRow{"DecryptEmpty",
                  false,
                  "alt",
                  "",
                  "K",
-                 {"Ausgabe.get", "Schluessel.get", "clock", "Min=0", "Max=0", "Position=0",
-                  "Ausgabe.get", "clock", kCaption}},
+                 {"Ausgabe.get", "Schluessel.get", "clock", "Min=0", "Max=0", "Position=0", "clock",
+                  kCaption}},
         OrderRow{"DecryptText",
                  false,
                  "alt",
                  kAbcK,
                  "K",
                  {"Ausgabe.get", "Schluessel.get", "clock", "Min=0", "Max=3", "Position=0",
-                  "Ausgabe.get", "Eingabe=", "Position=1", "Position=2", "Position=3",
-                  "Eingabe=abc", "Position=0", "clock", kCaption}}),
+                  "Eingabe=", "Position=1", "Position=2", "Position=3", "Eingabe=abc", "Position=0",
+                  "clock", kCaption}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct StateRow {

@@ -1,5 +1,5 @@
 // The error display's German texts and its full-stop rule.
-#include "text/FailureText.h"
+#include "app/FailureText.h"
 
 #include "text/CommandError.h"
 

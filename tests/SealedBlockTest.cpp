@@ -58,17 +58,10 @@ TEST(SealedBlock, KnownAnswer) {
     EXPECT_EQ(Open(expected, "Schluessel"), "Klartext");
 }
 
-// An empty text seals and opens; no text seals without a key, since nothing could open it.
-TEST(SealedBlock, AnEmptyTextSealsButNeverWithoutAKey) {
+// An empty text seals and opens. Which keys are taken is the application's rule (the table of
+// the fronts' answers refuses an empty one).
+TEST(SealedBlock, AnEmptyTextSeals) {
     EXPECT_EQ(Open(textblock::Seal("", "Wiesen", kSmall), "Wiesen"), "");
-    for (const std::string payload : {"", "Text"}) {
-        try {
-            textblock::Seal(payload, "", kSmall);
-            ADD_FAILURE() << "sealed without a key: " << payload;
-        } catch (const tarnwort::TCommandError& e) {
-            EXPECT_STREQ(e.what(), "Bitte einen Schlüssel eingeben.");
-        }
-    }
 }
 
 TEST(SealedBlock, RoundTripsAndKnowsAWrongKey) {

@@ -249,7 +249,7 @@ class WindowTextBlockTest : public QObject {
         ausgabe->setPlainText(QString::fromLatin1(textblock::Write(cipherText)));
         form.Button2Click();
         QCOMPARE(eingabe->toolTip(),
-                 QStringLiteral("Aus einem einfachen Textblock: nicht "
+                 QStringLiteral("Einfacher Textblock: nicht "
                                 "geschützt und nicht auf Veränderung geprüft."));
         ausgabe->setPlainText(
             QString::fromLatin1(textblock::WriteSealed(cipherText, kKey, kSmall)));

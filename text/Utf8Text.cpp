@@ -3,7 +3,6 @@
 #include "text/ByteWords.h"
 #include "text/CommandError.h"
 #include "text/Cp1252.h"
-#include "text/Refusals.h"
 #include "text/ShownText.h"
 #include "text/Utf8.h"
 #include "text/Utf8X86.h"
@@ -361,14 +360,27 @@ std::string BytesFromUtf8By(TPath path, std::string_view utf8) {
     return bytes;
 }
 
-std::string BytesFromUtf8(std::string&& utf8) {
-    const std::string_view text = withoutByteOrderMark(utf8);
+namespace {
+
+// The bytes of the last `size` bytes of UTF-8, in the text's own storage.
+std::string bytesInPlace(std::string&& utf8, std::size_t size) {
+    const std::string_view text = std::string_view(utf8).substr(utf8.size() - size);
     TInPlace sink(utf8);
     // What a failure names is still there: the bytes are written behind what is read.
     if (const std::optional<TFailure> failure = convertBytes(text, 0, sink, fastestPath())) {
         refuse(*failure, text, utf8.size() - text.size());
     }
     return sink.result();
+}
+
+}  // namespace
+
+std::string BytesFromUtf8(std::string&& utf8) {
+    return bytesInPlace(std::move(utf8), withoutByteOrderMark(utf8).size());
+}
+
+std::string FieldBytesFromUtf8(std::string&& utf8) {
+    return bytesInPlace(std::move(utf8), utf8.size());
 }
 
 TUtf8Bytes::TUtf8Bytes(std::string_view utf8) : m_utf8(withoutByteOrderMark(utf8)) {
@@ -406,7 +418,9 @@ void TUtf8Bytes::read(std::size_t first, std::size_t count, const TTake& take) c
 }
 
 std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile) {
-    utf8 = withoutByteOrderMark(utf8);
+    if (fromFile) {
+        utf8 = withoutByteOrderMark(utf8);
+    }
     std::string bytes;
     bytes.reserve(utf8.size() + utf8.size() / 32 + 16);  // no growth: no copy of the key left
     TAppendTo sink{bytes};
@@ -419,6 +433,11 @@ std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile) {
         RefuseKeyCharacter();
     }
     return bytes;
+}
+
+void RefuseKeyCharacter() {
+    throw TCommandError(
+        "Der Schlüssel enthält ein Zeichen, das es im Zeichensatz Windows-1252 nicht gibt.");
 }
 
 }  // namespace tarnwort::utf8text

@@ -7,6 +7,8 @@
 // places, the CR's and its own, and the shuffles pack those.
 #include "text/Utf8X86.h"
 
+#include "cpu/CpuFeatures.h"
+
 #if defined(__x86_64__)
 
 #include "text/Cp1252.h"
@@ -21,8 +23,7 @@
 namespace tarnwort::utf8text::x86 {
 
 bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    return has;
+    return cpu::Features().avx2 && cpu::Features().popcnt;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 // alphabet, and then the offset that gives its value.
 #include "textblock/Base64X86.h"
 
+#include "cpu/CpuFeatures.h"
+
 #if defined(__x86_64__)
 
 #include <immintrin.h>
@@ -13,13 +15,11 @@
 namespace textblock::base64::x86 {
 
 bool HasSsse3() {
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
+    return cpu::Features().ssse3;
 }
 
 bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return cpu::Features().avx2;
 }
 
 namespace {

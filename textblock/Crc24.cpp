@@ -1,5 +1,7 @@
 #include "textblock/Crc24.h"
 
+#include "cpu/CpuFeatures.h"
+
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -183,14 +185,11 @@ constexpr TFold kBy128 = foldBy(128);
 }
 
 bool canMultiply() {
-    static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
-    return can;
+    return cpu::Features().pclmul && cpu::Features().ssse3;
 }
 
 bool canMultiplyWide() {
-    static const bool can =
-        canMultiply() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
-    return can;
+    return canMultiply() && cpu::Features().avx2 && cpu::Features().vpclmulqdq;
 }
 
 #endif

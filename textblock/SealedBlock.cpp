@@ -1,7 +1,5 @@
 #include "textblock/SealedBlock.h"
 
-#include "text/Refusals.h"
-
 #include <sodium.h>
 
 #include <cstdio>
@@ -52,7 +50,7 @@ class TDerivedKey {
             throw std::bad_alloc();  // the only way it fails within the limits
         }
     }
-    ~TDerivedKey() { WipeBytes(m_key, sizeof m_key); }
+    ~TDerivedKey() { secret::WipeBytes(m_key, sizeof m_key); }
     TDerivedKey(const TDerivedKey&) = delete;
     TDerivedKey& operator=(const TDerivedKey&) = delete;
     const unsigned char* get() const { return m_key; }
@@ -73,7 +71,6 @@ bool within(std::uint32_t value, std::uint32_t lowest, std::uint32_t highest) {
 }  // namespace
 
 std::string Seal(std::string_view payload, std::string_view key, TSealCosts costs) {
-    tarnwort::RefuseEmptyKey(key);
     init();
     TSalt salt;
     TNonce nonce;
@@ -151,7 +148,7 @@ std::string Open(std::string_view sealed, std::string_view key, const TCostLimit
                                                    &length, nullptr, header + kHeaderSize,
                                                    sealed.size() - kHeaderSize, header, kHeaderSize,
                                                    header + 28, aeadKey.get()) != 0) {
-        Wipe(payload);
+        secret::Wipe(payload);
         throw TBlockError("Der Schlüssel passt nicht, oder der Textblock wurde verändert.");
     }
     return payload;
@@ -166,7 +163,6 @@ std::string CipherBytesOf(TBlock&& block, std::string_view key) {
     if (block.kind == TKind::Simple) {
         return std::move(block.bytes);
     }
-    tarnwort::RefuseEmptyKey(block.bytes, key);
     return Open(block.bytes, key);
 }
 

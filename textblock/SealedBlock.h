@@ -12,7 +12,7 @@
 // The AEAD key is Argon2id 1.3 (32 bytes, one lane) of the key's 8-bit bytes with the salt.
 #pragma once
 
-#include "textblock/Secret.h"
+#include "secret/Secret.h"
 #include "textblock/TextBlock.h"
 
 #include <array>
@@ -49,8 +49,8 @@ inline constexpr std::size_t kHeaderSize = 52;
 using TSalt = std::array<unsigned char, 16>;
 using TNonce = std::array<unsigned char, 24>;
 
-// The sealed bytes of the payload, with a random salt and nonce. An empty key is refused
-// ("Bitte einen Schlüssel eingeben."), also for an empty payload.
+// The sealed bytes of the payload, with a random salt and nonce. The key may be of any length;
+// which keys are taken is the application's rule.
 std::string Seal(std::string_view payload, std::string_view key, TSealCosts costs = kDefaultCosts);
 // The same with the salt and nonce given.
 std::string SealWith(std::string_view payload, std::string_view key, TSealCosts costs,
@@ -65,9 +65,8 @@ std::string Open(std::string_view sealed, std::string_view key,
                  const TCostLimits& limits = kReadLimits,
                  TAvailableMemory available = AvailableMemoryKiB);
 
-// The cipher bytes that a found block carries: a sealed block's opened with the key, which a
-// non-empty one needs ("Bitte einen Schlüssel eingeben."), a simple block's as they are.
-// Throws as Open does.
+// The cipher bytes that a found block carries: a sealed block's opened with the key, a simple
+// block's as they are. Throws as Open does.
 std::string CipherBytesOf(TBlock&& block, std::string_view key);
 
 // The sealed block of the payload.

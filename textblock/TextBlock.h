@@ -35,13 +35,15 @@ std::string Write(std::string_view bytes, std::string_view lineEnd = "\n");
 enum class TKind { Simple, Sealed };
 struct TBlock {
     TKind kind;
-    std::string bytes;  // a simple block's cipher bytes, or a sealed block's sealed bytes
+    std::string bytes;      // a simple block's cipher bytes, or a sealed block's sealed bytes
+    std::size_t count = 1;  // the blocks in the text, this one and those after it
 };
 
 // The first block of either kind in text (mail or chat around it may stand before and after);
-// nullopt when the text holds no BEGIN line. Tolerates CR LF or LF, blanks at either end of a
-// line, re-wrapped lines, empty lines and quoting ("> ", repeated). Throws TBlockError for a
-// damaged block. Takes time in proportion to the text, whatever it holds.
+// nullopt when the text holds no BEGIN line. The blocks after it are only counted. Tolerates CR LF
+// or LF, blanks at either end of a line, re-wrapped lines, empty lines and quoting ("> ",
+// repeated). Throws TBlockError for a damaged block. Takes time in proportion to the text, whatever
+// it holds.
 std::optional<TBlock> Find(std::string_view text);
 // The same for a text that is no longer needed: the block's bytes take the text's own storage,
 // so that a large block is never held twice.

@@ -100,6 +100,18 @@ std::string TAnsiMemo::text() const {
     return *m_bytes;
 }
 
+std::string TAnsiMemo::textAsItStands(bool& readable) const {
+    readable = true;
+    try {
+        return text();
+    } catch (const tarnwort::TCommandError&) {
+        // A text block is ASCII: its lines read the same in UTF-8 around any other character.
+        readable = false;
+        const QByteArray utf8 = toPlainText().toUtf8();
+        return {utf8.constData(), static_cast<std::size_t>(utf8.size())};
+    }
+}
+
 void TAnsiMemo::setText(std::string_view bytes) {
     ++m_setCount;
     try {

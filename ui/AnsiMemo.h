@@ -2,7 +2,7 @@
 // shown-text rule, and keeps every byte through copy, paste and drag-and-drop.
 #pragma once
 
-#include "ui/Controls.h"
+#include "app/Controls.h"
 
 #include <QPlainTextEdit>
 
@@ -22,6 +22,7 @@ class TAnsiMemo : public QPlainTextEdit, public tarnwort::ITextField {
 
     // Throws TCommandError for a character that has no byte.
     std::string text() const override;
+    std::string textAsItStands(bool& readable) const override;
     // One undoable step; a set that follows this field's own clearing joins that step.
     void setText(std::string_view bytes) override;
     bool holdsTextSet() const override { return m_holdsSet; }

@@ -1,6 +1,6 @@
 #include "ui/ErrorDisplay.h"
 
-#include "text/FailureText.h"
+#include "app/FailureText.h"
 
 #include <QMessageBox>
 

@@ -1,7 +1,7 @@
 #include "ui/FieldAdapters.h"
 
 #include "text/CommandError.h"
-#include "text/Refusals.h"
+#include "text/Utf8Text.h"
 #include "ui/QtShownText.h"
 
 #include <QComboBox>
@@ -14,7 +14,7 @@ std::string TComboField::text() const {
     try {
         return BytesOfShown(m_box.currentText());
     } catch (const tarnwort::TCommandError&) {
-        tarnwort::RefuseKeyCharacter();  // the message shows nothing of the key
+        tarnwort::utf8text::RefuseKeyCharacter();  // the message shows nothing of the key
     }
 }
 

@@ -1,7 +1,7 @@
 #include "ui/KeySettings.h"
 
+#include "app/ShippedKeys.h"
 #include "text/Cp1252.h"
-#include "text/ShippedKeys.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

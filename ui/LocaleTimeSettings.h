@@ -1,7 +1,7 @@
 // The elapsed-time settings of a Qt locale, derived from its long time format.
 #pragma once
 
-#include "ui/ElapsedTime.h"
+#include "app/ElapsedTime.h"
 
 class QLocale;
 

@@ -1,17 +1,18 @@
 #include "ui/Verbesserung1.h"
 
+#include "app/CipherSource.h"
+#include "app/Commands.h"
+#include "app/Sealing.h"
 #include "tarnwort.xpm"
-#include "text/Refusals.h"
-#include "text/ShippedKeys.h"
 #include "textblock/SealedBlock.h"
 #include "textblock/TextBlock.h"
-#include "ui/Commands.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/KeyBoxAccessible.h"
 #include "ui/KeySettings.h"
 #include "ui/LocaleTimeSettings.h"
 #include "ui/SegmentedProgressStyle.h"
 
+#include <qguiapplication_platform.h>
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -28,6 +29,8 @@
 #include <QPixmap>
 #include <QShortcut>
 #include <QTimer>
+
+#include <xcb/xcb.h>
 
 #include <limits>
 
@@ -56,13 +59,16 @@ QIcon tarnwortIcon() {
 
 // While a command runs the window takes no input; the pointer says so, from the click until
 // Qt has laid out and painted the result: the cursor goes back only once the events that the
-// command left (layout, paint) have been handled. It is sent to the display at once, since the
-// command will not let the event loop do so.
+// command left (layout, paint) have been handled. The request goes to the X server at once,
+// without the event loop, which would run other events inside the command.
 class TBusyCursor {
   public:
     TBusyCursor() {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
+            xcb_flush(x11->connection());
+        }
     }
     ~TBusyCursor() {
         QTimer::singleShot(0, qApp, [] { QGuiApplication::restoreOverrideCursor(); });
@@ -89,9 +95,9 @@ class TNoAltTyping : public QObject {
     }
 };
 
-// What the window says of a plain text that came out of a simple block.
-const QString kSimpleBlockNote = QStringLiteral(
-    "Aus einem einfachen Textblock: nicht geschützt und nicht auf Veränderung geprüft.");
+QString fromUtf8(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 }  // namespace
 
@@ -156,8 +162,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     for (const auto& accelerator : accelerators) {
         QPushButton* button = accelerator.second;
         auto* shortcut = new QShortcut(QKeySequence(accelerator.first), this);
-        connect(shortcut, &QShortcut::activated, button, [button] { button->animateClick(); });
+        // At once: a command never starts from a timer, inside or after another.
+        connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
     }
+
+    // What Eingabe's tool tip says of a decrypted text holds only until the text changes.
+    connect(ui.Eingabe, &QPlainTextEdit::textChanged, this, [this] {
+        if (!ui.Eingabe->toolTip().isEmpty()) {
+            ui.Eingabe->setToolTip(QString());
+        }
+    });
 
     ui.Button1->setFocus();
 }
@@ -165,31 +179,25 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 TForm1::~TForm1() = default;
 
 void TForm1::Button1Click() {
-    // The key is remembered when the run writes Ausgabe, also when it fails part-way.
-    textblock::TSecret key;
-    try {
-        key = textblock::TSecret(m_key->text());
-    } catch (...) {
-        // The command refuses it before it writes anything.
-    }
+    // The key that the run read is remembered when it writes Ausgabe, also when it fails
+    // part-way: a block of Ausgabe is sealed with it.
+    tarnwort::TEncryptReport report;
     const std::uint64_t sets = ui.Ausgabe->setCount();
-    run(tarnwort::Button1Click);
+    run([&report](const tarnwort::TCommandControls& c) { tarnwort::EncryptCommand(c, report); });
     if (ui.Ausgabe->setCount() != sets) {
-        m_encryptKey = std::move(key);
-        m_encryptOutput = textblock::Fingerprint(ui.Ausgabe->text());
+        m_encryptKey = std::move(report.key);
+        m_encryptOutput = secret::Fingerprint(ui.Ausgabe->text());
     }
 }
 
 void TForm1::Button2Click() {
-    // A plain text from a simple block says so where the text goes, in Eingabe's tool tip, not
-    // in the error box, which is for failures.
-    bool fromSimpleBlock = false;
+    // Where a plain text came from, when the user should know, is said where the text goes, in
+    // Eingabe's tool tip, not in the error box, which is for failures.
+    tarnwort::TDecryptReport report;
     const std::uint64_t sets = ui.Eingabe->setCount();
-    run([&fromSimpleBlock](const tarnwort::TCommandControls& c) {
-        tarnwort::DecryptCommand(c, fromSimpleBlock);
-    });
+    run([&report](const tarnwort::TCommandControls& c) { tarnwort::DecryptCommand(c, report); });
     if (ui.Eingabe->setCount() != sets) {
-        ui.Eingabe->setToolTip(fromSimpleBlock ? kSimpleBlockNote : QString());
+        ui.Eingabe->setToolTip(fromUtf8(report.notice));
     }
 }
 
@@ -216,30 +224,27 @@ void TForm1::copyAusgabeAsTextBlock(bool sealed) {
     try {
         // The key that made the cipher text while Ausgabe holds exactly that encrypt's output
         // (also after an edit undone), else the one in the key box.
-        std::string text = ui.Ausgabe->text();
-        const bool ownOutput = m_encryptOutput && textblock::Fingerprint(text) == *m_encryptOutput;
-        const textblock::TSecret boxKey(ownOutput ? std::string() : m_key->text());
+        bool readable = true;
+        const std::string text = ui.Ausgabe->textAsItStands(readable);
+        const bool ownOutput =
+            readable && m_encryptOutput && secret::Fingerprint(text) == *m_encryptOutput;
+        const secret::TSecret boxKey(ownOutput ? std::string() : m_key->text());
         const std::string_view key = ownOutput ? m_encryptKey.view() : boxKey.view();
         // A key that every Tarnwort has built in protects nothing: asked first.
-        if (sealed && tarnwort::IsShippedKey(key) &&
-            QMessageBox::question(
-                this, QStringLiteral("Tarnwort"),
-                QString::fromUtf8(tarnwort::kShippedKeyWarning.data(),
-                                  qsizetype(tarnwort::kShippedKeyWarning.size())) +
-                    QStringLiteral(" Trotzdem kopieren?"),
-                QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Yes) {
+        const std::string_view warning = tarnwort::ShippedKeyWarning(key);
+        if (sealed && !warning.empty() &&
+            QMessageBox::question(this, QStringLiteral("Tarnwort"),
+                                  fromUtf8(warning) + QStringLiteral(" Trotzdem kopieren?"),
+                                  QMessageBox::Yes | QMessageBox::Cancel,
+                                  QMessageBox::Cancel) != QMessageBox::Yes) {
             return;
         }
         const TBusyCursor busy;  // the key derivation takes a moment
         // The cipher bytes that decrypt would use, not the field's text with a block in it.
-        const tarnwort::TCipherSource source(std::move(text), *ui.Ausgabe, key);
-        std::string block;
-        if (sealed) {
-            tarnwort::RefuseEmptyKey(source.bytes(), key);
-            block = textblock::WriteSealed(source.bytes(), key, m_sealCosts);
-        } else {
-            block = textblock::Write(source.bytes());
-        }
+        tarnwort::TCipherSource source = tarnwort::ReadAusgabe(*ui.Ausgabe);
+        const std::string_view bytes = source.open(key);
+        const std::string block =
+            sealed ? tarnwort::SealedTextBlock(bytes, key, m_sealCosts) : textblock::Write(bytes);
         QGuiApplication::clipboard()->setText(
             QString::fromLatin1(block.data(), qsizetype(block.size())));
     } catch (...) {

@@ -1,9 +1,9 @@
 // The main form: its controls come from Verbesserung1.ui; the two buttons run the commands.
 #pragma once
 
+#include "app/Controls.h"
+#include "app/ElapsedTime.h"
 #include "textblock/SealedBlock.h"
-#include "ui/Controls.h"
-#include "ui/ElapsedTime.h"
 #include "ui/FieldAdapters.h"
 #include "ui_Verbesserung1.h"
 
@@ -42,8 +42,8 @@ class TForm1 : public QWidget {
     QAction* m_copyAsSimpleTextBlock;
     // The key of the last encrypt, and what its output was: a block is sealed with that key
     // exactly while Ausgabe holds those bytes, else with the key box's.
-    textblock::TSecret m_encryptKey;
-    std::optional<textblock::TFingerprint> m_encryptOutput;
+    secret::TSecret m_encryptKey;
+    std::optional<secret::TFingerprint> m_encryptOutput;
     textblock::TSealCosts m_sealCosts = textblock::kDefaultCosts;
     std::unique_ptr<TComboField> m_key;
     std::unique_ptr<TProgressAdapter> m_progress;

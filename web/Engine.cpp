@@ -1,85 +1,130 @@
-// The page's engine: the window's two commands on the page's fields, behind a small C interface
-// that the worker calls. The fields' texts come and go as UTF-8 and are read and shown by the
-// window's field rule; every rule and every message comes from the layers below.
-#include "cipher/Cipher.h"
-#include "text/FailureText.h"
-#include "text/Refusals.h"
-#include "text/Utf8Text.h"
-#include "textblock/SealedBlock.h"
-#include "textblock/Secret.h"
-#include "textblock/TextBlock.h"
+// The page's engine: the application's flow on the page's fields. The fields' texts come and go
+// as UTF-8 and are read and shown by the window's field rule; every rule and every message
+// comes from the layers below.
+#include "web/Engine.h"
 
-#include <emscripten.h>
+#include "app/CipherSource.h"
+#include "app/FailureText.h"
+#include "app/Notices.h"
+#include "app/Refusals.h"
+#include "app/Sealing.h"
+#include "cipher/Cipher.h"
+#include "secret/Secret.h"
+#include "text/CommandError.h"
+#include "text/Utf8Text.h"
+#include "textblock/TextBlock.h"
 
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace {
-
-using tarnwort::TCommandError;
-
-// What the text came from or went into; the page tells the user.
-enum TKind : int { kRefused = 0, kRaw = 1, kSimple = 2, kSealed = 3 };
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#define TW_EXPORT EMSCRIPTEN_KEEPALIVE
+#else
+#define TW_EXPORT
+#endif
 
 struct TWebResult {
-    TKind kind = kRefused;
-    std::string field;    // the destination field's new text (UTF-8); empty when refused
+    int kind = kWebRefused;
+    std::string field;    // empty unless the destination changes
     std::string message;  // for #meldung (UTF-8)
 };
 
-// The key derivation takes about a second; the page says so while it runs.
-EM_JS(void, tellDeriving, (), { Module["onDeriving"] && Module["onDeriving"](); });
+namespace {
 
-// The key box's text as the window reads it; the message names nothing of the key. The page
-// seals even an empty text, and never without a key.
-textblock::TSecret keyOf(std::string_view utf8) {
-    textblock::TSecret key(tarnwort::utf8text::KeyBytesFromUtf8(utf8, false));
-    tarnwort::RefuseEmptyKey(key.view());
-    return key;
+using tarnwort::TCipherOrigin;
+
+// The captions of the page's fields, by which the messages name them.
+constexpr std::string_view kEingabeCaption = "Eingabe der zu verschlüsselnden Daten";
+constexpr std::string_view kAusgabeCaption = "Eingabe der zu entschlüssenden Daten";
+
+// The key derivation takes about a second; the page says so while it runs.
+#if defined(__EMSCRIPTEN__)
+EM_JS(void, tellDeriving, (), { Module["onDeriving"] && Module["onDeriving"](); });
+#else
+void tellDeriving() {}
+#endif
+
+// The key box's text as the window reads it; the messages name nothing of the key. A line
+// break cannot stand in the page's key field: one that reaches the engine is refused as the
+// field refuses a pasted one.
+secret::TSecret keyOf(std::string_view utf8) {
+    if (utf8.find_first_of("\r\n") != std::string_view::npos) {
+        throw tarnwort::TCommandError(std::string(tarnwort::kKeyLineBreak));
+    }
+    return secret::TSecret(tarnwort::utf8text::KeyBytesFromUtf8(utf8, false));
+}
+
+std::string withNotice(std::string message, std::string_view notice) {
+    if (!notice.empty()) {
+        message.append(" ").append(notice);
+    }
+    return message;
 }
 
 TWebResult encrypt(std::string eingabe, std::string_view keyUtf8, bool simple) {
-    const textblock::TSecret key = keyOf(keyUtf8);
-    std::string plain = tarnwort::utf8text::BytesFromUtf8(std::move(eingabe));
+    std::string plain = tarnwort::utf8text::FieldBytesFromUtf8(std::move(eingabe));
+    const secret::TSecret key = keyOf(keyUtf8);
     const std::int32_t n = tarnwort::TextLength(plain.size());
-    tarnwort::RefuseLossyByte(plain, n, key.view());
+    if (plain.empty()) {
+        return {kWebNothing, {}, std::string(tarnwort::kNothingToEncrypt)};
+    }
+    tarnwort::CheckBeforeEncrypt(plain, n, key.view());
     std::string cipherText = cipher::Encrypt(plain, key.view());
-    textblock::Wipe(plain);
+    secret::Wipe(plain);
     if (simple) {
-        return {kSimple, textblock::Write(cipherText),
+        return {kWebSimple, textblock::Write(cipherText),
                 "Verschlüsselt: einfacher Textblock (schützt nicht)."};
     }
+    const std::string_view warning = tarnwort::ShippedKeyWarning(key.view());
     tellDeriving();
-    return {kSealed, textblock::WriteSealed(cipherText, key.view()),
-            "Verschlüsselt: versiegelter Textblock."};
+    return {kWebSealed, tarnwort::SealedTextBlock(cipherText, key.view()),
+            withNotice("Verschlüsselt: versiegelter Textblock.", warning)};
 }
 
-TWebResult decrypt(std::string ausgabe, std::string_view keyUtf8) {
-    const textblock::TSecret key = keyOf(keyUtf8);
-    // The text stays for the shown form when it holds no block.
-    std::optional<textblock::TBlock> block = textblock::Find(ausgabe);
-    TKind kind = kRaw;
-    std::string cipherText;
-    if (block) {
-        kind = block->kind == textblock::TKind::Sealed ? kSealed : kSimple;
-        if (kind == kSealed) {
-            tellDeriving();
-        }
-        cipherText = textblock::CipherBytesOf(std::move(*block), key.view());
-    } else {
-        cipherText = tarnwort::utf8text::BytesFromUtf8(std::move(ausgabe));
+// Whether a text holds a BEGIN line, intact or not.
+bool holdsBlock(std::string_view text) {
+    try {
+        return textblock::Find(text).has_value();
+    } catch (const textblock::TBlockError&) {
+        return true;
     }
+}
+
+TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_view keyUtf8) {
+    if (ausgabe.empty()) {
+        return {kWebNothing,
+                {},
+                holdsBlock(eingabe)
+                    ? tarnwort::NothingToDecryptBlockIn(kEingabeCaption, kAusgabeCaption)
+                    : std::string(tarnwort::kNothingToDecrypt)};
+    }
+    tarnwort::TCipherSource source(
+        std::move(ausgabe), tarnwort::TLookFor::BlockOrCipherText,
+        [](std::string&& text) { return tarnwort::utf8text::FieldBytesFromUtf8(std::move(text)); });
+    const secret::TSecret key = keyOf(keyUtf8);
+    if (source.origin() == TCipherOrigin::SealedBlock) {
+        tellDeriving();
+    }
+    const std::string_view cipherText = source.open(key.view());
     tarnwort::TextLength(cipherText.size());
+    tarnwort::RefuseEmptyKey(cipherText, key.view());
+    if (cipherText.empty()) {
+        return {kWebNothing, {}, std::string(tarnwort::kNothingToDecrypt)};
+    }
     std::string plain = cipher::Decrypt(cipherText, key.view());
-    textblock::Wipe(cipherText);
-    TWebResult result{kind, tarnwort::utf8text::ShownUtf8(plain),
-                      kind == kSealed   ? "Entschlüsselt: versiegelter Textblock, unverändert."
-                      : kind == kSimple ? "Entschlüsselt: einfacher Textblock – nicht geschützt "
-                                          "und nicht auf Veränderung geprüft."
-                                        : "Entschlüsselt."};
-    textblock::Wipe(plain);
+    const TCipherOrigin origin = source.origin();
+    TWebResult result{origin == TCipherOrigin::SealedBlock   ? kWebSealed
+                      : origin == TCipherOrigin::SimpleBlock ? kWebSimple
+                                                             : kWebRaw,
+                      tarnwort::utf8text::ShownUtf8(plain),
+                      withNotice(origin == TCipherOrigin::SealedBlock
+                                     ? "Entschlüsselt: versiegelter Textblock, unverändert."
+                                     : "Entschlüsselt.",
+                                 source.notice())};
+    secret::Wipe(plain);
     return result;
 }
 
@@ -90,7 +135,7 @@ TWebResult* guarded(Run run) {
     } catch (...) {
         try {
             return new TWebResult{
-                kRefused,
+                kWebRefused,
                 {},
                 tarnwort::WithFullStop(tarnwort::FailureText(std::current_exception()))};
         } catch (...) {
@@ -103,47 +148,50 @@ TWebResult* guarded(Run run) {
 
 extern "C" {
 
-// Encrypts Eingabe (UTF-8 of count bytes) with the key into a sealed or a simple block.
-EMSCRIPTEN_KEEPALIVE TWebResult* tw_encrypt(const char* eingabe, int count, const char* key,
-                                            int keyCount, int simple) {
+TW_EXPORT TWebResult* tw_encrypt(const char* eingabe, int count, const char* key, int keyCount,
+                                 int simple) {
     return guarded([&] {
         return encrypt({eingabe, std::size_t(count)}, {key, std::size_t(keyCount)}, simple != 0);
     });
 }
 
-// Decrypts Ausgabe: a block of either kind in it, else its text as the window shows a cipher
-// text.
-EMSCRIPTEN_KEEPALIVE TWebResult* tw_decrypt(const char* ausgabe, int count, const char* key,
-                                            int keyCount) {
+TW_EXPORT TWebResult* tw_decrypt(const char* ausgabe, int count, const char* eingabe,
+                                 int eingabeCount, const char* key, int keyCount) {
     return guarded([&] {
-        return decrypt({ausgabe, std::size_t(count)}, {key, std::size_t(keyCount)});
+        return decrypt({ausgabe, std::size_t(count)}, {eingabe, std::size_t(eingabeCount)},
+                       {key, std::size_t(keyCount)});
     });
 }
 
-EMSCRIPTEN_KEEPALIVE int tw_kind(const TWebResult* r) {
+TW_EXPORT int tw_kind(const TWebResult* r) {
     return r->kind;
 }
-EMSCRIPTEN_KEEPALIVE const char* tw_field(const TWebResult* r) {
+TW_EXPORT const char* tw_field(const TWebResult* r) {
     return r->field.data();
 }
-EMSCRIPTEN_KEEPALIVE int tw_field_length(const TWebResult* r) {
+TW_EXPORT int tw_field_length(const TWebResult* r) {
     return static_cast<int>(r->field.size());
 }
-EMSCRIPTEN_KEEPALIVE const char* tw_message(const TWebResult* r) {
+TW_EXPORT const char* tw_message(const TWebResult* r) {
     return r->message.data();
 }
-EMSCRIPTEN_KEEPALIVE int tw_message_length(const TWebResult* r) {
+TW_EXPORT int tw_message_length(const TWebResult* r) {
     return static_cast<int>(r->message.size());
 }
-// The result's plain text is wiped before its memory is given back.
-EMSCRIPTEN_KEEPALIVE void tw_free(TWebResult* r) {
+TW_EXPORT void tw_free(TWebResult* r) {
     if (r) {
-        textblock::Wipe(r->field);
+        secret::Wipe(r->field);
         delete r;
     }
 }
-EMSCRIPTEN_KEEPALIVE void tw_wipe(void* data, int bytes) {
-    textblock::WipeBytes(data, std::size_t(bytes));
+TW_EXPORT void tw_wipe(void* data, int bytes) {
+    secret::WipeBytes(data, std::size_t(bytes));
+}
+TW_EXPORT const char* tw_key_line_break() {
+    return tarnwort::kKeyLineBreak.data();
+}
+TW_EXPORT int tw_key_line_break_length() {
+    return static_cast<int>(tarnwort::kKeyLineBreak.size());
 }
 
 }  // extern "C"

@@ -23,6 +23,11 @@
 
   let ready = null;  // a promise of a worker whose engine has loaded
   let running = false;
+  let keyLineBreak = null;  // the engine's message for a key pasted with a line break
+
+  // The engine's kinds of result: refused, and nothing done (the fields stay as they are).
+  const kRefused = 0;
+  const kNothing = 4;
 
   function say(text, failed) {
     meldung.textContent = text;
@@ -44,6 +49,7 @@
       worker.onmessage = ({ data }) => {
         if (data.type === "ready") {
           worker.onmessage = null;
+          keyLineBreak = data.keyLineBreak;
           resolve(worker);
         }
       };
@@ -90,17 +96,18 @@
         type: "run",
         op: encrypting ? "encrypt" : "decrypt",
         text: encrypting ? eingabe.value : ausgabe.value,
+        other: encrypting ? "" : eingabe.value,
         key: schluessel.value,
         simple: $("einfach").checked,
       });
     } catch (failure) {
       // The engine did not load; the message below says so.
     }
-    if (result.kind !== 0) {
+    if (result.kind !== kRefused && result.kind !== kNothing) {
       (encrypting ? ausgabe : eingabe).value = result.field;
     }
     say(result.message ?? "Die Seite konnte das nicht ausführen. Bitte die Seite neu laden.",
-        result.kind === 0);
+        result.kind === kRefused);
     // A worker that derived a key or failed is ended, and its memory with it.
     if (worker && (result.derived || result.message === null)) {
       worker.terminate();
@@ -112,6 +119,15 @@
 
   buttons[0].addEventListener("click", () => command(true));
   buttons[1].addEventListener("click", () => command(false));
+  // The key field holds one line: a pasted line break would be dropped, and another key made
+  // of the rest, which the other fronts would not open. The paste is refused instead.
+  schluessel.addEventListener("paste", (event) => {
+    const pasted = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+    if (/[\r\n]/.test(pasted) && keyLineBreak) {
+      event.preventDefault();
+      say(keyLineBreak, true);
+    }
+  });
   $("anzeigen").addEventListener("change", (event) => {
     schluessel.type = event.target.checked ? "text" : "password";
   });

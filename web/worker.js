@@ -21,18 +21,21 @@ function take(at, length) {
   return decoder.decode(engine.HEAPU8.subarray(at, at + length));
 }
 
-function run({ op, text, key, simple }) {
+// Decrypt is given the other field too: the engine looks there for a block pasted into the
+// wrong field when its own is empty.
+function run({ op, text, other, key, simple }) {
   const [textAt, textBytes] = put(text);
+  const [otherAt, otherBytes] = put(op === "encrypt" ? "" : other);
   const [keyAt, keyBytes] = put(key);
   let result = 0;
   try {
-    if (textAt && keyAt) {
+    if (textAt && otherAt && keyAt) {
       result = op === "encrypt"
         ? engine._tw_encrypt(textAt, textBytes, keyAt, keyBytes, simple ? 1 : 0)
-        : engine._tw_decrypt(textAt, textBytes, keyAt, keyBytes);
+        : engine._tw_decrypt(textAt, textBytes, otherAt, otherBytes, keyAt, keyBytes);
     }
   } finally {
-    for (const [at, bytes] of [[textAt, textBytes], [keyAt, keyBytes]]) {
+    for (const [at, bytes] of [[textAt, textBytes], [otherAt, otherBytes], [keyAt, keyBytes]]) {
       if (at) {
         engine._tw_wipe(at, bytes);
         engine._free(at);
@@ -64,7 +67,10 @@ self.onmessage = async ({ data }) => {
         self.postMessage({ type: "deriving" });
       },
     });
-    self.postMessage({ type: "ready" });
+    self.postMessage({
+      type: "ready",
+      keyLineBreak: take(engine._tw_key_line_break(), engine._tw_key_line_break_length()),
+    });
   } else if (data.type === "run") {
     let answer;
     try {

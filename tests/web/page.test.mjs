@@ -79,7 +79,7 @@ describe("from disk", () => {
       // A simple block is named as unchecked: whoever can edit the text can swap one in.
       assert.equal(result.meldung, name === "sealed"
         ? "Entschlüsselt: versiegelter Textblock, unverändert."
-        : "Entschlüsselt: einfacher Textblock – nicht geschützt und nicht auf Veränderung geprüft.");
+        : "Entschlüsselt. Einfacher Textblock: nicht geschützt und nicht auf Veränderung geprüft.");
     });
 
     test(`a ${name} block made in the page opens in tarnwort-cli`, async () => {

@@ -1,4 +1,4 @@
-// The runs that the commands refuse before any visible step, shared with the command line.
+// The runs that every front refuses before any visible step, and the checks before encrypting.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +10,6 @@ namespace tarnwort {
 // The text length n as the cipher counts it; refuses a text of more than 2^31 - 1 characters.
 std::int32_t TextLength(std::size_t codeUnits);
 [[noreturn]] void RefuseTooLong();
-// A key character without a Windows-1252 byte; the message names nothing of the key.
-[[noreturn]] void RefuseKeyCharacter();
 // A non-empty source needs a key.
 void RefuseEmptyKey(std::string_view source, std::string_view key);
 // A sealed block needs a key even for an empty text: without one it could not be opened.
@@ -21,5 +19,8 @@ void RefuseEmptyKey(std::string_view key);
 enum class TPlaceStyle { LineAndColumn, ByteOffset };
 void RefuseLossyByte(std::string_view plain, std::int32_t n, std::string_view key,
                      TPlaceStyle style = TPlaceStyle::LineAndColumn);
+// Both, in this order: the checks of a plain text of n characters before it is encrypted.
+void CheckBeforeEncrypt(std::string_view plain, std::int32_t n, std::string_view key,
+                        TPlaceStyle style = TPlaceStyle::LineAndColumn);
 
 }  // namespace tarnwort

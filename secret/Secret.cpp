@@ -1,4 +1,4 @@
-#include "textblock/Secret.h"
+#include "secret/Secret.h"
 
 #include <sodium.h>
 
@@ -11,7 +11,7 @@ __attribute__((weak)) void TarnwortWiping(const void* data, std::size_t size);
 __attribute__((weak)) void TarnwortWiped(const void* data, std::size_t size);
 }
 
-namespace textblock {
+namespace secret {
 
 TFingerprint Fingerprint(std::string_view bytes) {
     TFingerprint digest{};
@@ -48,4 +48,4 @@ void AppendWiping(std::string& s, std::string_view more) {
     s.append(more);
 }
 
-}  // namespace textblock
+}  // namespace secret

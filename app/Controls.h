@@ -16,6 +16,12 @@ class ITextField {
   public:
     virtual ~ITextField() = default;
     virtual std::string text() const = 0;
+    // The text as it stands, for a text block to be looked for in it: the 8-bit text, or where
+    // a character has no byte (text() would refuse it), its UTF-8, and readable false.
+    virtual std::string textAsItStands(bool& readable) const {
+        readable = true;
+        return text();
+    }
     // Setting the text that the field already holds does nothing.
     virtual void setText(std::string_view text) = 0;
     // Whether the field still holds what the last setText gave it, changed since by nothing

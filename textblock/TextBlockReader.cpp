@@ -1,12 +1,12 @@
+// The text block found and read: its BEGIN line in any text, its lines decoded as they are
+// collected, the checksum checked, and the blocks that follow it counted.
 #include "textblock/TextBlock.h"
 
 #include "textblock/Base64.h"
 #include "textblock/Crc24.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <vector>
 
 namespace textblock {
 
@@ -70,99 +70,6 @@ std::size_t lineEndsIn(std::string_view piece) {
 [[noreturn]] void damaged(const std::string& why) {
     throw TBlockError("Der Textblock ist beschädigt (" + why + ").");
 }
-
-}  // namespace
-
-std::uint32_t Crc24(std::string_view bytes) {
-    return crc24::Value(crc24::Add(crc24::kStart, bytes));
-}
-
-// The room, sized once, holds a piece, the lines that may follow before it is handed on, and
-// the block's last lines.
-TArmorWriter::TArmorWriter(TKind kind, std::string_view lineEnd, TPut put)
-    : m_kind(kind),
-      m_lineEnd(lineEnd),
-      m_put(std::move(put)),
-      m_out(kPieceSize + 4 * (2 * kBytesPerLine + m_lineEnd.size()) + 2 * kSealedEndLine.size(),
-            '\0'),
-      m_crc(crc24::kStart) {
-    append(kind == TKind::Sealed ? kSealedBeginLine : kBeginLine);
-    append(m_lineEnd);
-}
-
-void TArmorWriter::append(std::string_view text) {
-    std::memcpy(m_out.data() + m_used, text.data(), text.size());
-    m_used += text.size();
-}
-
-void TArmorWriter::appendBase64(std::string_view bytes) {
-    m_used =
-        static_cast<std::size_t>(base64::encodeTo(m_out.data() + m_used, bytes) - m_out.data());
-}
-
-void TArmorWriter::line(const char* bytes, std::size_t count) {
-    appendBase64({bytes, count});
-    append(m_lineEnd);
-    if (m_used >= kPieceSize) {
-        m_put({m_out.data(), m_used});
-        m_used = 0;
-    }
-}
-
-void TArmorWriter::add(std::string_view bytes) {
-    m_crc = crc24::Add(m_crc, bytes);
-    if (m_partialSize > 0) {
-        const std::size_t taken = std::min(bytes.size(), kBytesPerLine - m_partialSize);
-        std::memcpy(m_partial + m_partialSize, bytes.data(), taken);
-        m_partialSize += taken;
-        bytes.remove_prefix(taken);
-        if (m_partialSize < kBytesPerLine) {
-            return;
-        }
-        line(m_partial, kBytesPerLine);
-        m_partialSize = 0;
-    }
-    for (; bytes.size() >= kBytesPerLine; bytes.remove_prefix(kBytesPerLine)) {
-        line(bytes.data(), kBytesPerLine);
-    }
-    std::memcpy(m_partial, bytes.data(), bytes.size());
-    m_partialSize = bytes.size();
-}
-
-void TArmorWriter::finish() {
-    if (m_partialSize > 0) {
-        line(m_partial, m_partialSize);
-        m_partialSize = 0;
-    }
-    const std::uint32_t crc = crc24::Value(m_crc);
-    const char crcBytes[3] = {static_cast<char>(crc >> 16), static_cast<char>(crc >> 8),
-                              static_cast<char>(crc)};
-    append("=");
-    appendBase64({crcBytes, 3});
-    append(m_lineEnd);
-    append(m_kind == TKind::Sealed ? kSealedEndLine : kEndLine);
-    append(m_lineEnd);
-    m_put({m_out.data(), m_used});
-    m_used = 0;
-}
-
-std::string WriteArmor(std::string_view bytes, TKind kind, std::string_view lineEnd) {
-    constexpr std::size_t kBytesPerLine = TArmorWriter::kBytesPerLine;
-    const std::size_t lines = (bytes.size() + kBytesPerLine - 1) / kBytesPerLine;
-    std::string out;
-    out.reserve(kSealedBeginLine.size() + base64::encodedLength(bytes.size()) + 5 +
-                kSealedEndLine.size() + (lines + 3) * lineEnd.size());
-    TArmorWriter writer(kind, lineEnd, [&out](std::string_view piece) { out.append(piece); });
-    writer.add(bytes);
-    writer.finish();
-    return out;
-}
-
-std::string Write(std::string_view bytes, std::string_view lineEnd) {
-    return WriteArmor(bytes, TKind::Simple, lineEnd);
-}
-
-namespace {
 
 // Decodes the armor's characters as they are collected, into storage that the caller gives:
 // every quad without "=" at once, 3 bytes for 4 characters, so that the bytes never overtake
@@ -283,20 +190,22 @@ class TArmorDecoder {
     std::uint32_t m_crc = crc24::kStart;
 };
 
-// Finds the first block in text and hands the characters of its armor, whole runs at a time,
-// to the decoder, in order; gives the block's kind.
-std::optional<TKind> collectArmor(std::string_view text, TArmorDecoder& decoder) {
-    // The BEGIN line: the first line that holds nothing else (but quoting and blanks). The
-    // library's search skips texts without one quickly, large cipher texts among them; each
-    // line is looked at once at most, however many markers it holds.
-    std::size_t pos = 0;
-    TKind kind = TKind::Simple;
-    for (std::size_t from = 0;;) {
+struct TBeginLine {
+    TKind kind;
+    std::size_t end;  // where its line break (or the text) begins
+};
+
+// The first BEGIN line at or after from, which is a line start or the line break before one: a
+// line that holds nothing else (but quoting and blanks). The library's search skips texts
+// without one quickly, large cipher texts among them; each line is looked at once at most,
+// however many markers it holds.
+std::optional<TBeginLine> beginLineFrom(std::string_view text, std::size_t from) {
+    for (;;) {
         const std::size_t at = text.find(kMarker, from);
         if (at == std::string_view::npos) {
             return std::nullopt;
         }
-        // from is a line start or the line end before one: the line starts between from and at.
+        // The line starts between from and at.
         const std::size_t lastBreak = text.substr(from, at - from).find_last_of("\r\n");
         const std::size_t lineStart =
             lastBreak == std::string_view::npos ? from : from + lastBreak + 1;
@@ -304,12 +213,22 @@ std::optional<TKind> collectArmor(std::string_view text, TArmorDecoder& decoder)
         lineEnd = lineEnd == std::string_view::npos ? text.size() : lineEnd;
         const std::string_view line = content(text.substr(lineStart, lineEnd - lineStart));
         if (line == kBeginLine || line == kSealedBeginLine) {
-            kind = line == kBeginLine ? TKind::Simple : TKind::Sealed;
-            pos = lineEnd;
-            break;
+            return TBeginLine{line == kBeginLine ? TKind::Simple : TKind::Sealed, lineEnd};
         }
         from = lineEnd;
     }
+}
+
+// Finds the first block in text and hands the characters of its armor, whole runs at a time,
+// to the decoder, in order; gives the block's kind, and where the line after its END line
+// begins in end.
+std::optional<TKind> collectArmor(std::string_view text, TArmorDecoder& decoder, std::size_t& end) {
+    const std::optional<TBeginLine> begin = beginLineFrom(text, 0);
+    if (!begin) {
+        return std::nullopt;
+    }
+    const TKind kind = begin->kind;
+    std::size_t pos = begin->end;
     const std::string_view endLine = kind == TKind::Simple ? kEndLine : kSealedEndLine;
     // Past the BEGIN line's end; lines end in LF, CR LF or a lone CR.
     if (pos < text.size()) {
@@ -373,15 +292,32 @@ std::optional<TKind> collectArmor(std::string_view text, TArmorDecoder& decoder)
         throw TBlockError("Der Textblock ist unvollständig: die Zeile „" + std::string(endLine) +
                           "“ fehlt.");
     }
+    end = std::min(pos, text.size());
     return kind;
+}
+
+// The blocks whose BEGIN line stands at or after from, each counted from its BEGIN line to the
+// END line of its kind (or the text's end).
+std::size_t blocksFrom(std::string_view text, std::size_t from) {
+    std::size_t count = 0;
+    while (const std::optional<TBeginLine> begin = beginLineFrom(text, from)) {
+        ++count;
+        const std::string_view endLine = begin->kind == TKind::Simple ? kEndLine : kSealedEndLine;
+        const std::size_t at = text.find(endLine, begin->end);
+        from = at == std::string_view::npos ? text.size() : at + endLine.size();
+    }
+    return count;
 }
 
 // Decodes the first block of text into storage, which then holds its bytes; the storage may be
 // the text's own, as the bytes are written behind what is still to be read.
-std::optional<TKind> decodeInto(std::string_view text, std::string& storage) {
+// The text after the block is never written, so the blocks after it are counted there.
+std::optional<TKind> decodeInto(std::string_view text, std::string& storage, std::size_t& count) {
     TArmorDecoder decoder(storage.data());
-    const std::optional<TKind> kind = collectArmor(text, decoder);
+    std::size_t end = 0;
+    const std::optional<TKind> kind = collectArmor(text, decoder, end);
     if (kind) {
+        count = 1 + blocksFrom(text, end);
         storage.resize(decoder.finish());
     }
     return kind;
@@ -396,15 +332,17 @@ std::optional<TBlock> Find(std::string_view text) {
     }
     // Room for the bytes of every character after the first marker.
     std::string bytes((text.size() - marker) / 4 * 3 + 3, '\0');
-    if (const std::optional<TKind> kind = decodeInto(text, bytes)) {
-        return TBlock{*kind, std::move(bytes)};
+    std::size_t count = 0;
+    if (const std::optional<TKind> kind = decodeInto(text, bytes, count)) {
+        return TBlock{*kind, std::move(bytes), count};
     }
     return std::nullopt;
 }
 
 std::optional<TBlock> Take(std::string&& text) {
-    if (const std::optional<TKind> kind = decodeInto(text, text)) {
-        return TBlock{*kind, std::move(text)};
+    std::size_t count = 0;
+    if (const std::optional<TKind> kind = decodeInto(text, text, count)) {
+        return TBlock{*kind, std::move(text), count};
     }
     return std::nullopt;
 }

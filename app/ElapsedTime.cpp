@@ -1,4 +1,4 @@
-#include "ui/ElapsedTime.h"
+#include "app/ElapsedTime.h"
 
 #include <algorithm>
 #include <cstdint>

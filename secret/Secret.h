@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace textblock {
+namespace secret {
 
 // A BLAKE2b-256 digest of the bytes: tells whether a text is still the one seen before without
 // keeping a copy of it.
@@ -42,4 +42,4 @@ class TSecret {
     std::string m_value;
 };
 
-}  // namespace textblock
+}  // namespace secret

@@ -1,4 +1,4 @@
-#include "text/FailureText.h"
+#include "app/FailureText.h"
 
 #include "text/CommandError.h"
 

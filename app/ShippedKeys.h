@@ -14,7 +14,4 @@ inline constexpr std::array<std::string_view, 4> kShippedPresetKeys = {"Wolke", 
 // Whether the key (8-bit text, Windows-1252) is one of them.
 bool IsShippedKey(std::string_view key);
 
-inline constexpr std::string_view kShippedKeyWarning =
-    "Dieser Schlüssel ist in jedem Tarnwort eingebaut und schützt nichts.";
-
 }  // namespace tarnwort

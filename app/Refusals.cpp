@@ -1,4 +1,4 @@
-#include "text/Refusals.h"
+#include "app/Refusals.h"
 
 #include "cipher/Cipher.h"
 #include "text/CommandError.h"
@@ -18,11 +18,6 @@ std::int32_t TextLength(std::size_t codeUnits) {
 
 void RefuseTooLong() {
     throw TCommandError("Der Text ist zu lang: höchstens 2147483647 Zeichen sind möglich.");
-}
-
-void RefuseKeyCharacter() {
-    throw TCommandError(
-        "Der Schlüssel enthält ein Zeichen, das es im Zeichensatz Windows-1252 nicht gibt.");
 }
 
 void RefuseEmptyKey(std::string_view source, std::string_view key) {
@@ -55,6 +50,12 @@ void RefuseLossyByte(std::string_view plain, std::int32_t n, std::string_view ke
                             std::to_string(place.column) +
                             " lässt sich mit diesem Schlüssel nicht verlustfrei verschlüsseln.");
     }
+}
+
+void CheckBeforeEncrypt(std::string_view plain, std::int32_t n, std::string_view key,
+                        TPlaceStyle style) {
+    RefuseEmptyKey(plain, key);
+    RefuseLossyByte(plain, n, key, style);
 }
 
 }  // namespace tarnwort

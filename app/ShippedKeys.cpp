@@ -1,4 +1,4 @@
-#include "text/ShippedKeys.h"
+#include "app/ShippedKeys.h"
 
 #include "text/Utf8Text.h"
 

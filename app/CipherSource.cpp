@@ -1,0 +1,92 @@
+#include "app/CipherSource.h"
+
+#include "app/Notices.h"
+#include "app/Refusals.h"
+#include "secret/Secret.h"
+#include "text/CommandError.h"
+#include "textblock/SealedBlock.h"
+#include "textblock/TextBlock.h"
+
+#include <optional>
+
+namespace tarnwort {
+
+namespace {
+
+[[noreturn]] void refuseWithoutBlock(TLookFor lookFor) {
+    throw TCommandError("Die Eingabe enthält keinen Textblock (" +
+                        std::string(lookFor == TLookFor::SealedBlockOnly
+                                        ? textblock::kSealedBeginLine
+                                        : textblock::kBeginLine) +
+                        ").");
+}
+
+}  // namespace
+
+TCipherSource::TCipherSource(std::string&& asItStands, TLookFor lookFor,
+                             const TReadCipherText& cipherTextOf) {
+    if (lookFor == TLookFor::CipherTextOnly) {
+        m_bytes = cipherTextOf(std::move(asItStands));
+        return;
+    }
+    // The block's bytes take the text's own storage; without a block the text is left whole.
+    std::optional<textblock::TBlock> block = textblock::Take(std::move(asItStands));
+    if (!block) {
+        if (lookFor != TLookFor::BlockOrCipherText) {
+            refuseWithoutBlock(lookFor);
+        }
+        m_bytes = cipherTextOf(std::move(asItStands));
+        return;
+    }
+    if (lookFor == TLookFor::SealedBlockOnly && block->kind != textblock::TKind::Sealed) {
+        throw TCommandError(
+            "Die Eingabe enthält nur einen einfachen Textblock, der nicht geschützt und nicht "
+            "auf Veränderung geprüft ist; --sealed-only nimmt nur einen versiegelten.");
+    }
+    m_origin = block->kind == textblock::TKind::Sealed ? TCipherOrigin::SealedBlock
+                                                       : TCipherOrigin::SimpleBlock;
+    m_bytes = std::move(block->bytes);
+    m_blocks = block->count;
+}
+
+TCipherSource::~TCipherSource() {
+    if (m_origin == TCipherOrigin::SealedBlock && m_opened) {
+        secret::Wipe(m_bytes);
+    }
+}
+
+std::string_view TCipherSource::open(std::string_view key) {
+    if (m_origin == TCipherOrigin::SealedBlock && !m_opened) {
+        // Nothing opens a sealed block without a key, not even one of an empty text.
+        RefuseEmptyKey(key);
+        std::string opened = textblock::Open(m_bytes, key);
+        m_bytes = std::move(opened);
+        m_opened = true;
+    }
+    return m_bytes;
+}
+
+std::string TCipherSource::notice() const {
+    std::string notice =
+        m_origin == TCipherOrigin::SimpleBlock ? std::string(kSimpleBlockNotice) : std::string();
+    if (const std::string more = MoreBlocksNotice(m_blocks); !more.empty()) {
+        notice += (notice.empty() ? "" : " ") + more;
+    }
+    return notice;
+}
+
+TCipherSource ReadAusgabe(const ITextField& ausgabe) {
+    if (ausgabe.holdsTextSet()) {
+        return TCipherSource(ausgabe.text(), TLookFor::CipherTextOnly,
+                             [](std::string&& bytes) { return std::move(bytes); });
+    }
+    bool readable = true;
+    std::string text = ausgabe.textAsItStands(readable);
+    return TCipherSource(std::move(text), TLookFor::BlockOrCipherText,
+                         [&](std::string&& asItStands) {
+                             // A character without a byte is refused as the field refuses it.
+                             return readable ? std::move(asItStands) : ausgabe.text();
+                         });
+}
+
+}  // namespace tarnwort

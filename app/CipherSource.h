@@ -1,0 +1,58 @@
+// What a field or a file holds, opened one way for every front: a text block of either kind,
+// looked for in the text as it stands, or else the cipher text that the text is.
+#pragma once
+
+#include "app/Controls.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tarnwort {
+
+enum class TCipherOrigin { CipherText, SimpleBlock, SealedBlock };
+
+// What the front looks for in its text.
+enum class TLookFor {
+    BlockOrCipherText,  // the fields of the window and the page
+    BlockOnly,          // the command line's input
+    SealedBlockOnly,    // and with --sealed-only
+    CipherTextOnly,     // its --raw and --shown, and Ausgabe holding the encrypt's own output
+};
+
+class TCipherSource {
+  public:
+    // The cipher text of a text without a block, read by the front's rule (the field rule, or
+    // the bytes as they are); it may refuse the text.
+    using TReadCipherText = std::function<std::string(std::string&& asItStands)>;
+
+    // Takes the text; refuses a damaged block and a text without the block asked for.
+    TCipherSource(std::string&& asItStands, TLookFor lookFor, const TReadCipherText& cipherTextOf);
+    ~TCipherSource();  // a sealed block's opened bytes are wiped
+    TCipherSource(const TCipherSource&) = delete;
+    TCipherSource& operator=(const TCipherSource&) = delete;
+
+    // The cipher bytes; a sealed block is opened with the key the first time, which refuses an
+    // empty key, a wrong key and any change. The bytes live as long as this.
+    std::string_view open(std::string_view key);
+    TCipherOrigin origin() const { return m_origin; }
+    // The blocks that the text held (the first is the one opened); 0 for a cipher text.
+    std::size_t blocks() const { return m_blocks; }
+    // What the user is told of where the bytes came from; empty for a cipher text and for a
+    // text that held just one sealed block.
+    std::string notice() const;
+
+  private:
+    TCipherOrigin m_origin = TCipherOrigin::CipherText;
+    std::string m_bytes;  // the cipher bytes, or a sealed block's sealed bytes until opened
+    std::size_t m_blocks = 0;
+    bool m_opened = false;
+};
+
+// What Ausgabe holds, read by the window's steps: the text itself while it holds the encrypt
+// command's unchanged output (which may happen to hold a BEGIN line), else a block found in the
+// text as it stands, else the text by the field rule.
+TCipherSource ReadAusgabe(const ITextField& ausgabe);
+
+}  // namespace tarnwort

@@ -1,0 +1,36 @@
+// What every front tells the user beside a result, in one wording: where a plain text came
+// from, a key that protects nothing, a command with nothing to work on.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tarnwort {
+
+inline constexpr std::string_view kSimpleBlockNotice =
+    "Einfacher Textblock: nicht geschützt und nicht auf Veränderung geprüft.";
+
+// For a text that held count blocks, of which the first was opened; empty for one.
+std::string MoreBlocksNotice(std::size_t count);
+
+inline constexpr std::string_view kShippedKeyWarning =
+    "Dieser Schlüssel ist in jedem Tarnwort eingebaut und schützt nichts.";
+
+// Encrypting or decrypting nothing changes nothing; the user is told why.
+inline constexpr std::string_view kNothingToEncrypt =
+    "Nichts zu verschlüsseln: die Eingabe ist leer.";
+inline constexpr std::string_view kNothingToDecrypt =
+    "Nichts zu entschlüsseln: die Eingabe ist leer.";
+// The same, where the text block stands in the plain text's field instead (pasted into the
+// wrong one); the fields are named by their captions.
+std::string NothingToDecryptBlockIn(std::string_view plainFieldCaption,
+                                    std::string_view cipherFieldCaption);
+
+// A key field that holds a single line cannot take a pasted line break; another key would be
+// made of what it keeps.
+inline constexpr std::string_view kKeyLineBreak =
+    "Der Schlüssel enthält einen Zeilenumbruch, den dieses Feld nicht halten kann. Bitte den "
+    "Schlüssel ohne Zeilenumbruch eingeben.";
+
+}  // namespace tarnwort

@@ -1,0 +1,24 @@
+// The sealing step of every front: the cipher bytes sealed under the key, with its refusal and
+// the rule for the keys that every Tarnwort has built in.
+#pragma once
+
+#include "textblock/SealedBlock.h"
+
+#include <string>
+#include <string_view>
+
+namespace tarnwort {
+
+// The sealed bytes; refuses an empty key also for an empty text, since nothing could open it.
+std::string SealedBytes(std::string_view cipherBytes, std::string_view key,
+                        textblock::TSealCosts costs = textblock::kDefaultCosts);
+// The same as a sealed text block.
+std::string SealedTextBlock(std::string_view cipherBytes, std::string_view key,
+                            textblock::TSealCosts costs = textblock::kDefaultCosts,
+                            std::string_view lineEnd = "\n");
+
+// The warning for a key that every Tarnwort has built in, which the front gives before it
+// seals (the window asks, the others warn); empty for every other key.
+std::string_view ShippedKeyWarning(std::string_view key);
+
+}  // namespace tarnwort

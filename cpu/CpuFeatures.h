@@ -1,0 +1,17 @@
+// What the processor offers the vector paths of Base64, CRC-24 and UTF-8, found out once.
+#pragma once
+
+namespace cpu {
+
+struct TFeatures {
+    bool ssse3 = false;
+    bool popcnt = false;
+    bool avx2 = false;
+    bool pclmul = false;      // carry-less multiplication on 16 bytes
+    bool vpclmulqdq = false;  // and on 32
+};
+
+// All false where the build is not for x86-64 (the offline page among them).
+const TFeatures& Features();
+
+}  // namespace cpu
