@@ -360,27 +360,14 @@ std::string BytesFromUtf8By(TPath path, std::string_view utf8) {
     return bytes;
 }
 
-namespace {
-
-// The bytes of the last `size` bytes of UTF-8, in the text's own storage.
-std::string bytesInPlace(std::string&& utf8, std::size_t size) {
-    const std::string_view text = std::string_view(utf8).substr(utf8.size() - size);
+std::string BytesFromUtf8(std::string&& utf8) {
+    const std::string_view text = withoutByteOrderMark(utf8);
     TInPlace sink(utf8);
     // What a failure names is still there: the bytes are written behind what is read.
     if (const std::optional<TFailure> failure = convertBytes(text, 0, sink, fastestPath())) {
         refuse(*failure, text, utf8.size() - text.size());
     }
     return sink.result();
-}
-
-}  // namespace
-
-std::string BytesFromUtf8(std::string&& utf8) {
-    return bytesInPlace(std::move(utf8), withoutByteOrderMark(utf8).size());
-}
-
-std::string FieldBytesFromUtf8(std::string&& utf8) {
-    return bytesInPlace(std::move(utf8), utf8.size());
 }
 
 TUtf8Bytes::TUtf8Bytes(std::string_view utf8) : m_utf8(withoutByteOrderMark(utf8)) {
@@ -418,9 +405,7 @@ void TUtf8Bytes::read(std::size_t first, std::size_t count, const TTake& take) c
 }
 
 std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile) {
-    if (fromFile) {
-        utf8 = withoutByteOrderMark(utf8);
-    }
+    utf8 = withoutByteOrderMark(utf8);
     std::string bytes;
     bytes.reserve(utf8.size() + utf8.size() / 32 + 16);  // no growth: no copy of the key left
     TAppendTo sink{bytes};

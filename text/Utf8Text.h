@@ -18,9 +18,6 @@ std::string BytesFromUtf8(std::string_view utf8);
 // The same for a text that is no longer needed: the bytes take its own storage where they fit
 // behind what is still to be read, so that a large text is not held twice.
 std::string BytesFromUtf8(std::string&& utf8);
-// The same for a field's text, where a byte-order mark is a character like any other: one that
-// Windows-1252 lacks, refused as the window refuses it.
-std::string FieldBytesFromUtf8(std::string&& utf8);
 // The ways of reading: the common characters of German text (ASCII, Latin-1, the punctuation
 // of Windows-1252) in AVX2 lanes where the processor has them, or a character at a time, ASCII
 // 16 or 8 bytes at a time, anywhere. BytesFromUtf8 takes the faster; both give the same bytes
@@ -53,8 +50,7 @@ class TUtf8Bytes {
     bool m_zeroOr255 = false;
     std::vector<TMark> m_marks;  // from {0, 0}, in order
 };
-// The same for a key; the messages name nothing of the key. Only a key file's byte-order mark
-// is skipped: typed or pasted, U+FEFF is refused as in the window.
+// The same for a key; the messages name nothing of the key.
 std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile);
 // A key character without a Windows-1252 byte; the message names nothing of the key.
 [[noreturn]] void RefuseKeyCharacter();

@@ -1,6 +1,7 @@
 // The page's engine: the application's flow on the page's fields. The fields' texts come and go
-// as UTF-8 and are read and shown by the window's field rule; every rule and every message
-// comes from the layers below.
+// as UTF-8 and are read and shown by the window's field rule (a leading byte-order mark
+// skipped, as the window's UTF-8 reading drops it); every rule and every message comes from the
+// layers below.
 #include "web/Engine.h"
 
 #include "app/CipherSource.h"
@@ -65,7 +66,7 @@ std::string withNotice(std::string message, std::string_view notice) {
 }
 
 TWebResult encrypt(std::string eingabe, std::string_view keyUtf8, bool simple) {
-    std::string plain = tarnwort::utf8text::FieldBytesFromUtf8(std::move(eingabe));
+    std::string plain = tarnwort::utf8text::BytesFromUtf8(std::move(eingabe));
     const secret::TSecret key = keyOf(keyUtf8);
     const std::int32_t n = tarnwort::TextLength(plain.size());
     if (plain.empty()) {
@@ -103,7 +104,7 @@ TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_vi
     }
     tarnwort::TCipherSource source(
         std::move(ausgabe), tarnwort::TLookFor::BlockOrCipherText,
-        [](std::string&& text) { return tarnwort::utf8text::FieldBytesFromUtf8(std::move(text)); });
+        [](std::string&& text) { return tarnwort::utf8text::BytesFromUtf8(std::move(text)); });
     const secret::TSecret key = keyOf(keyUtf8);
     if (source.origin() == TCipherOrigin::SealedBlock) {
         tellDeriving();
