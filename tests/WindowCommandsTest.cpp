@@ -151,11 +151,13 @@ class WindowCommandsTest : public QObject {
         QTRY_VERIFY(c.Schluessel->lineEdit()->hasFocus());
         const QString key = c.Schluessel->currentText();
         const std::string plain = c.Eingabe->text();
+        // Each command has run when its key returns: none starts later from a timer, where it
+        // could run inside or before another typed ahead.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
-        QTRY_COMPARE(c.Ausgabe->text(), cipher::Encrypt(plain, keyOf(c.Schluessel)));
+        QCOMPARE(c.Ausgabe->text(), cipher::Encrypt(plain, keyOf(c.Schluessel)));
         c.Eingabe->setText("");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
-        QTRY_COMPARE(c.Eingabe->text(), plain);
+        QCOMPARE(c.Eingabe->text(), plain);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
         QCOMPARE(c.Schluessel->currentText(), key);
         QCOMPARE(c.Button1->text(), QStringLiteral("Verschlüsseln"));

@@ -47,6 +47,28 @@ class WindowTextBlockTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // A click runs alone: what was already waiting (a zero timer that changes Eingabe and the
+    // key box) runs after the command, never inside it, so Ausgabe holds the encryption of the
+    // text clicked on, and its block is sealed with the key that made it.
+    void aClickRunsAloneAndItsBlockOpensWithItsKey() {
+        TForm1 form;
+        form.setSealCosts(kSmall);
+        auto* eingabe = control<TAnsiMemo>(form, "Eingabe");
+        auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
+        auto* key = control<QComboBox>(form, "Schluessel");
+        key->setEditText(QString::fromStdString(kKey));
+        eingabe->setText(kPlain);
+        QTimer::singleShot(0, &form, [&] {
+            eingabe->setPlainText(QStringLiteral("dazwischen"));
+            key->setEditText(QStringLiteral("anders"));
+        });
+        form.Button1Click();
+        QCOMPARE(ausgabe->text(), cipher::Encrypt(kPlain, kKey));
+        QTRY_COMPARE(eingabe->text(), std::string("dazwischen"));
+        control<QAction>(form, "copyAsTextBlock")->trigger();
+        QCOMPARE(copiedBlockBytes(kKey), cipher::Encrypt(kPlain, kKey));
+    }
+
     void pastedBlockDecrypts() {
         TForm1 form;
         form.setSealCosts(kSmall);
@@ -251,6 +273,11 @@ class WindowTextBlockTest : public QObject {
         QCOMPARE(eingabe->toolTip(),
                  QStringLiteral("Einfacher Textblock: nicht "
                                 "geschützt und nicht auf Veränderung geprüft."));
+        // It says so only of that text: a change of Eingabe takes it away.
+        eingabe->appendPlainText(QStringLiteral("Eigenes"));
+        QCOMPARE(eingabe->toolTip(), QString());
+        form.Button2Click();
+        QVERIFY(!eingabe->toolTip().isEmpty());
         ausgabe->setPlainText(
             QString::fromLatin1(textblock::WriteSealed(cipherText, kKey, kSmall)));
         form.Button2Click();
