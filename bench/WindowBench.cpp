@@ -110,7 +110,9 @@ TTimes timeOnce(const TCase& c) {
         source->setText(c.source);
     }
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        qFatal("the window was never shown");
+    }
     settle(form);
     const auto start = std::chrono::steady_clock::now();
     c.encrypt ? form.Button1Click() : form.Button2Click();
@@ -127,7 +129,9 @@ TTimes timeOnce(const TCase& c) {
     bare.setVerticalScrollBarPolicy(destination->verticalScrollBarPolicy());
     bare.setHorizontalScrollBarPolicy(destination->horizontalScrollBarPolicy());
     bare.show();
-    QTest::qWaitForWindowExposed(&bare);
+    if (!QTest::qWaitForWindowExposed(&bare)) {
+        qFatal("the window was never shown");
+    }
     settle(bare);
     const auto bareStart = std::chrono::steady_clock::now();
     // The same widget call as the field's own: the whole document replaced through a cursor
@@ -275,7 +279,9 @@ void memoryTable(int argc, char** argv) {
         TForm1 form;
         form.findChild<QComboBox*>("Schluessel")->setEditText(kKey);
         form.show();
-        QTest::qWaitForWindowExposed(&form);
+        if (!QTest::qWaitForWindowExposed(&form)) {
+            qFatal("the window was never shown");
+        }
         auto* eingabe = form.findChild<TAnsiMemo*>("Eingabe");
         // Pasted in, as a user would.
         QGuiApplication::clipboard()->setText(ShownQString(prose(kSize)));

@@ -4,7 +4,6 @@
 #include "FuzzInput.h"
 #include "app/Commands.h"
 #include "text/CommandError.h"
-#include "textblock/TextBlock.h"
 
 #include <cstdlib>
 
@@ -29,7 +28,7 @@ bool runOrRefuse(void (*command)(const tarnwort::TCommandControls&),
         command(form.controls());
         return true;
     } catch (const tarnwort::TCommandError&) {
-    } catch (const textblock::TBlockError&) {
+        // A damaged block's TBlockError among them.
     }
     if (!(snapshot(form) == before)) {
         std::abort();

@@ -27,7 +27,9 @@ QImage pictureOf(const QString& text) {
     memo.resize(120, 40);
     memo.setPlainText(text);
     memo.show();
-    QTest::qWaitForWindowExposed(&memo);
+    if (!QTest::qWaitForWindowExposed(&memo)) {
+        qFatal("the window was never shown");
+    }
     return memo.viewport()->grab().toImage();
 }
 

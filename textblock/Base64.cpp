@@ -106,6 +106,8 @@ char* encodeToBy(TPath path, char* to, std::string_view bytes) {
     } else if (path == TPath::Ssse3 && x86::HasSsse3()) {
         i = x86::EncodeSsse3(to, from, bytes.size());
     }
+#else
+    (void)path;  // the tables are the only way here
 #endif
     return encodeByTables(to + i / 3 * 4, from, bytes.size(), i);
 }
@@ -127,6 +129,8 @@ std::size_t decodeQuadsBy(TPath path, unsigned char* to, const char* from, std::
     } else if (path == TPath::Ssse3 && x86::HasSsse3()) {
         i = x86::DecodeSsse3(to, from, n);
     }
+#else
+    (void)path;
 #endif
     for (; i + 4 <= n && decodeQuad(from + i, to + i / 4 * 3); i += 4) {
     }

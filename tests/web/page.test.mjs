@@ -1,5 +1,7 @@
 // The offline page in headless Chromium: opened from disk and served over HTTP, against
-// tarnwort-cli, with its refusals, its busy state, keyboard use and an accessibility scan.
+// tarnwort-cli, with its refusals, its busy state, keyboard use and an accessibility scan; and
+// the rows of the fronts' table (tests/data/fronts.json) marked for the browser, which must give
+// the answers that its engine gives natively beside the window and tarnwort-cli.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -8,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { createRequire } from "node:module";
-import { command, idle, launch, openPage, pageFile } from "./browser.mjs";
+import { command, fill, idle, launch, openPage, pageFile } from "./browser.mjs";
 
 const cli = process.env.TARNWORT_CLI ?? path.resolve("../../build/cli/tarnwort-cli");
 const key = "Gärtnerei am Fluss";
@@ -241,4 +243,77 @@ test("without WebAssembly's SIMD lanes the portable engine opens and seals the s
   assert.equal(runCli(["decrypt"], sealed.ausgabe), text.replaceAll("\r\n", "\n"));
   assert.deepEqual(portable.errors, []);
   await portable.close();
+});
+
+// The fronts' table.
+const table = JSON.parse(fs.readFileSync(new URL("../data/fronts.json", import.meta.url)));
+const expand = (text) => text.replace(/\{(\w+)\}/g, (whole, name) => table.blocks[name] ?? whole);
+
+const read = (page) => page.evaluate(() => ({
+  eingabe: document.getElementById("eingabe").value,
+  ausgabe: document.getElementById("ausgabe").value,
+  meldung: document.getElementById("meldung").textContent,
+}));
+
+// The key as the user copies and pastes it, through the browser's clipboard with the keys; an
+// <input> keeps what the page lets through. Tells whether the page refused the paste.
+async function pasteKey(page, key) {
+  const ctrl = async (letter) => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press(letter);
+    await page.keyboard.up("Control");
+  };
+  await page.evaluate((key) => {
+    const copied = document.createElement("textarea");
+    copied.id = "kopie";
+    copied.value = key;
+    document.body.append(copied);
+    copied.select();
+  }, key);
+  await ctrl("c");
+  await page.evaluate(() => {
+    document.getElementById("kopie").remove();
+    document.getElementById("meldung").textContent = "";
+    const field = document.getElementById("schluessel");
+    field.value = "";
+    field.focus();
+  });
+  await ctrl("v");
+  return page.evaluate(() => document.getElementById("meldung").textContent !== "");
+}
+
+describe("the fronts' table in the page", () => {
+  for (const row of table.rows.filter((r) => r.browser)) {
+    test(row.name, async () => {
+      const e = row.page;
+      const before = { eingabe: expand(row.eingabe), ausgabe: expand(row.ausgabe) };
+      await fill(page, { ...before, einfach: row.command === "encrypt" });
+      if (await pasteKey(page, row.key ?? table.key)) {
+        // The paste itself was refused: nothing to press.
+        const state = await read(page);
+        assert.ok(state.meldung.includes(e.refused), state.meldung);
+        assert.deepEqual({ eingabe: state.eingabe, ausgabe: state.ausgabe }, before);
+        return;
+      }
+      const button = row.command === "decrypt" ? "entschluesseln" : "verschluesseln";
+      let result = await command(page, button);
+      if (e.refused !== undefined || e.unchanged !== undefined) {
+        assert.ok(result.meldung.includes(e.refused ?? e.unchanged), result.meldung);
+        assert.deepEqual({ eingabe: result.eingabe, ausgabe: result.ausgabe }, before);
+        return;
+      }
+      if (e.note !== undefined) {
+        assert.ok(result.meldung.includes(e.note), result.meldung);
+      }
+      if (e.block !== undefined) {
+        assert.match(result.ausgabe, /^-----BEGIN TARNWORT VERSIEGELT-----\n/);
+        return;
+      }
+      if (row.command !== "decrypt") {
+        result = await command(page, "entschluesseln", { eingabe: "" });
+      }
+      assert.equal(result.eingabe, e.opensTo, result.meldung);
+      await idle(page);
+    });
+  }
 });
