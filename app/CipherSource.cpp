@@ -66,11 +66,21 @@ std::string_view TCipherSource::open(std::string_view key) {
     return m_bytes;
 }
 
+std::vector<std::string> TCipherSource::notices() const {
+    std::vector<std::string> notices;
+    if (m_origin == TCipherOrigin::SimpleBlock) {
+        notices.emplace_back(kSimpleBlockNotice);
+    }
+    if (std::string more = MoreBlocksNotice(m_blocks); !more.empty()) {
+        notices.push_back(std::move(more));
+    }
+    return notices;
+}
+
 std::string TCipherSource::notice() const {
-    std::string notice =
-        m_origin == TCipherOrigin::SimpleBlock ? std::string(kSimpleBlockNotice) : std::string();
-    if (const std::string more = MoreBlocksNotice(m_blocks); !more.empty()) {
-        notice += (notice.empty() ? "" : " ") + more;
+    std::string notice;
+    for (const std::string& sentence : notices()) {
+        notice += (notice.empty() ? "" : " ") + sentence;
     }
     return notice;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwort {
 
@@ -39,8 +40,9 @@ class TCipherSource {
     TCipherOrigin origin() const { return m_origin; }
     // The blocks that the text held (the first is the one opened); 0 for a cipher text.
     std::size_t blocks() const { return m_blocks; }
-    // What the user is told of where the bytes came from; empty for a cipher text and for a
-    // text that held just one sealed block.
+    // What the user is told of where the bytes came from, one sentence each; none for a cipher
+    // text and for a text that held just one sealed block. notice() is them in one line.
+    std::vector<std::string> notices() const;
     std::string notice() const;
 
   private:

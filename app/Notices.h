@@ -22,10 +22,12 @@ inline constexpr std::string_view kNothingToEncrypt =
     "Nichts zu verschlüsseln: die Eingabe ist leer.";
 inline constexpr std::string_view kNothingToDecrypt =
     "Nichts zu entschlüsseln: die Eingabe ist leer.";
-// The same, where the text block stands in the plain text's field instead (pasted into the
-// wrong one); the fields are named by their captions.
-std::string NothingToDecryptBlockIn(std::string_view plainFieldCaption,
-                                    std::string_view cipherFieldCaption);
+// Where a block received was pasted into the plain text's field: decrypting opens it and moves
+// it to the cipher text's field; encrypting leaves it and says how to open it.
+inline constexpr std::string_view kBlockMoved =
+    "Der Textblock stand im Feld des Klartexts; er steht jetzt im Feld des verschlüsselten Texts.";
+inline constexpr std::string_view kBlockInPlainField =
+    "Das Feld des Klartexts enthält einen erhaltenen Textblock. Zum Öffnen „Entschlüsseln“ wählen.";
 
 // A key field that holds a single line cannot take a pasted line break; another key would be
 // made of what it keeps.

@@ -153,6 +153,7 @@ struct TEngineResult {
     int kind;
     std::string field;
     std::string message;
+    bool moved;
 };
 
 TEngineResult engineRun(const std::string& command, const std::string& eingabe,
@@ -166,7 +167,8 @@ TEngineResult engineRun(const std::string& command, const std::string& eingabe,
                          command == "encrypt" ? 1 : 0);
     TEngineResult result{tw_kind(r),
                          {tw_field(r), static_cast<std::size_t>(tw_field_length(r))},
-                         {tw_message(r), static_cast<std::size_t>(tw_message_length(r))}};
+                         {tw_message(r), static_cast<std::size_t>(tw_message_length(r))},
+                         tw_moved(r) == 1};
     tw_free(r);
     return result;
 }
@@ -194,6 +196,7 @@ TEST_P(Fronts, Page) {
         EXPECT_TRUE(result.field.starts_with(textblock::kSealedBeginLine)) << result.field;
         return;
     }
+    EXPECT_EQ(result.moved, e["moved"].toBool());
     if (r.command != "decrypt") {
         result = engineRun("decrypt", "", result.field, r.key);
     }

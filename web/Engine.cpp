@@ -4,6 +4,7 @@
 // layers below.
 #include "web/Engine.h"
 
+#include "app/Catalogue.h"
 #include "app/CipherSource.h"
 #include "app/FailureText.h"
 #include "app/Notices.h"
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -31,15 +33,28 @@ struct TWebResult {
     int kind = kWebRefused;
     std::string field;    // empty unless the destination changes
     std::string message;  // for #meldung (UTF-8)
+    std::string next;     // what to do after a refusal
+    bool moved = false;   // the block came from Eingabe and goes to Ausgabe
 };
 
 namespace {
 
 using tarnwort::TCipherOrigin;
 
-// The captions of the page's fields, by which the messages name them.
-constexpr std::string_view kEingabeCaption = "Eingabe der zu verschlüsselnden Daten";
-constexpr std::string_view kAusgabeCaption = "Eingabe der zu entschlüssenden Daten";
+TWebResult answer(int kind, std::string field, std::string message) {
+    TWebResult result;
+    result.kind = kind;
+    result.field = std::move(field);
+    result.message = std::move(message);
+    return result;
+}
+
+// The language of the page, in which every message is given.
+tarnwort::TLanguage g_language = tarnwort::TLanguage::German;
+
+std::string say(std::string_view german) {
+    return tarnwort::Said(german, g_language).text;
+}
 
 // The key derivation takes about a second; the page says so while it runs.
 #if defined(__EMSCRIPTEN__)
@@ -58,31 +73,15 @@ secret::TSecret keyOf(std::string_view utf8) {
     return secret::TSecret(tarnwort::utf8text::KeyBytesFromUtf8(utf8, false));
 }
 
-std::string withNotice(std::string message, std::string_view notice) {
-    if (!notice.empty()) {
-        message.append(" ").append(notice);
+// The message and the notices after it, each in the page's language.
+std::string saying(std::string_view message, std::vector<std::string> notices = {}) {
+    std::string said = say(message);
+    for (const std::string& notice : notices) {
+        if (!notice.empty()) {
+            said.append(" ").append(say(notice));
+        }
     }
-    return message;
-}
-
-TWebResult encrypt(std::string eingabe, std::string_view keyUtf8, bool simple) {
-    std::string plain = tarnwort::utf8text::BytesFromUtf8(std::move(eingabe));
-    const secret::TSecret key = keyOf(keyUtf8);
-    const std::int32_t n = tarnwort::TextLength(plain.size());
-    if (plain.empty()) {
-        return {kWebNothing, {}, std::string(tarnwort::kNothingToEncrypt)};
-    }
-    tarnwort::CheckBeforeEncrypt(plain, n, key.view());
-    std::string cipherText = cipher::Encrypt(plain, key.view());
-    secret::Wipe(plain);
-    if (simple) {
-        return {kWebSimple, textblock::Write(cipherText),
-                "Verschlüsselt: einfacher Textblock (schützt nicht)."};
-    }
-    const std::string_view warning = tarnwort::ShippedKeyWarning(key.view());
-    tellDeriving();
-    return {kWebSealed, tarnwort::SealedTextBlock(cipherText, key.view()),
-            withNotice("Verschlüsselt: versiegelter Textblock.", warning)};
+    return said;
 }
 
 // Whether a text holds a BEGIN line, intact or not.
@@ -94,13 +93,40 @@ bool holdsBlock(std::string_view text) {
     }
 }
 
+TWebResult encrypt(std::string eingabe, std::string_view keyUtf8, bool simple) {
+    std::string plain = tarnwort::utf8text::BytesFromUtf8(std::move(eingabe));
+    const secret::TSecret key = keyOf(keyUtf8);
+    const std::int32_t n = tarnwort::TextLength(plain.size());
+    if (plain.empty()) {
+        return answer(kWebNothing, {}, say(tarnwort::kNothingToEncrypt));
+    }
+    // A block received and pasted here is opened, not encrypted again: the recipient pressed
+    // the wrong button.
+    if (holdsBlock(plain)) {
+        return answer(kWebNothing, {}, say(tarnwort::kBlockInPlainField));
+    }
+    tarnwort::CheckBeforeEncrypt(plain, n, key.view());
+    std::string cipherText = cipher::Encrypt(plain, key.view());
+    secret::Wipe(plain);
+    if (simple) {
+        return answer(kWebSimple, textblock::Write(cipherText),
+                      say("Verschlüsselt: einfacher Textblock (schützt nicht)."));
+    }
+    const std::string_view warning = tarnwort::ShippedKeyWarning(key.view());
+    tellDeriving();
+    return answer(kWebSealed, tarnwort::SealedTextBlock(cipherText, key.view()),
+                  saying("Verschlüsselt: versiegelter Textblock.", {std::string(warning)}));
+}
+
+// Decrypts Ausgabe; where it is empty and the block was pasted into Eingabe, that block, which
+// the page then moves to Ausgabe so that the plain text takes nothing's place.
 TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_view keyUtf8) {
+    const bool moved = ausgabe.empty() && holdsBlock(eingabe);
+    if (moved) {
+        ausgabe = eingabe;
+    }
     if (ausgabe.empty()) {
-        return {kWebNothing,
-                {},
-                holdsBlock(eingabe)
-                    ? tarnwort::NothingToDecryptBlockIn(kEingabeCaption, kAusgabeCaption)
-                    : std::string(tarnwort::kNothingToDecrypt)};
+        return answer(kWebNothing, {}, say(tarnwort::kNothingToDecrypt));
     }
     tarnwort::TCipherSource source(
         std::move(ausgabe), tarnwort::TLookFor::BlockOrCipherText,
@@ -113,18 +139,23 @@ TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_vi
     tarnwort::TextLength(cipherText.size());
     tarnwort::RefuseEmptyKey(cipherText, key.view());
     if (cipherText.empty()) {
-        return {kWebNothing, {}, std::string(tarnwort::kNothingToDecrypt)};
+        return answer(kWebNothing, {}, say(tarnwort::kNothingToDecrypt));
     }
     std::string plain = cipher::Decrypt(cipherText, key.view());
     const TCipherOrigin origin = source.origin();
-    TWebResult result{origin == TCipherOrigin::SealedBlock   ? kWebSealed
-                      : origin == TCipherOrigin::SimpleBlock ? kWebSimple
-                                                             : kWebRaw,
-                      tarnwort::utf8text::ShownUtf8(plain),
-                      withNotice(origin == TCipherOrigin::SealedBlock
-                                     ? "Entschlüsselt: versiegelter Textblock, unverändert."
-                                     : "Entschlüsselt.",
-                                 source.notice())};
+    std::vector<std::string> notices = source.notices();
+    if (moved) {
+        notices.emplace_back(tarnwort::kBlockMoved);
+    }
+    TWebResult result = answer(origin == TCipherOrigin::SealedBlock   ? kWebSealed
+                               : origin == TCipherOrigin::SimpleBlock ? kWebSimple
+                                                                      : kWebRaw,
+                               tarnwort::utf8text::ShownUtf8(plain),
+                               saying(origin == TCipherOrigin::SealedBlock
+                                          ? "Entschlüsselt: versiegelter Textblock, unverändert."
+                                          : "Entschlüsselt.",
+                                      std::move(notices)));
+    result.moved = moved;
     secret::Wipe(plain);
     return result;
 }
@@ -135,10 +166,10 @@ TWebResult* guarded(Run run) {
         return new TWebResult(run());
     } catch (...) {
         try {
-            return new TWebResult{
-                kWebRefused,
-                {},
-                tarnwort::WithFullStop(tarnwort::FailureText(std::current_exception()))};
+            tarnwort::TSaid said = tarnwort::Said(
+                tarnwort::WithFullStop(tarnwort::FailureText(std::current_exception())),
+                g_language);
+            return new TWebResult{kWebRefused, {}, std::move(said.text), std::move(said.next)};
         } catch (...) {
             return nullptr;  // no memory even for the message: the worker says so
         }
@@ -179,6 +210,18 @@ TW_EXPORT const char* tw_message(const TWebResult* r) {
 TW_EXPORT int tw_message_length(const TWebResult* r) {
     return static_cast<int>(r->message.size());
 }
+TW_EXPORT const char* tw_next(const TWebResult* r) {
+    return r->next.data();
+}
+TW_EXPORT int tw_next_length(const TWebResult* r) {
+    return static_cast<int>(r->next.size());
+}
+TW_EXPORT int tw_moved(const TWebResult* r) {
+    return r->moved ? 1 : 0;
+}
+TW_EXPORT void tw_language(int english) {
+    g_language = english ? tarnwort::TLanguage::English : tarnwort::TLanguage::German;
+}
 TW_EXPORT void tw_free(TWebResult* r) {
     if (r) {
         secret::Wipe(r->field);
@@ -189,10 +232,12 @@ TW_EXPORT void tw_wipe(void* data, int bytes) {
     secret::WipeBytes(data, std::size_t(bytes));
 }
 TW_EXPORT const char* tw_key_line_break() {
-    return tarnwort::kKeyLineBreak.data();
+    static std::string said;
+    said = say(tarnwort::kKeyLineBreak);
+    return said.data();
 }
 TW_EXPORT int tw_key_line_break_length() {
-    return static_cast<int>(tarnwort::kKeyLineBreak.size());
+    return static_cast<int>(say(tarnwort::kKeyLineBreak).size());
 }
 
 }  // extern "C"

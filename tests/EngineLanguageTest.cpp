@@ -1,0 +1,121 @@
+// The page's messages in English: every message that the engine gives comes from the catalogue,
+// with the varying parts in their places and the next step after a refusal.
+#include "app/Catalogue.h"
+#include "app/FailureText.h"
+#include "text/CommandError.h"
+#include "web/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <typeinfo>
+
+namespace {
+
+using tarnwort::Said;
+using tarnwort::TLanguage;
+
+constexpr const char* kHallo =
+    "-----BEGIN TARNWORT-----\n8PoD+m4=\n=FvPD\n-----END TARNWORT-----\n";
+
+struct TAnswer {
+    int kind;
+    std::string message;
+    std::string next;
+    std::string field;
+};
+
+TAnswer run(bool english, bool decrypting, const std::string& text, const std::string& key,
+            const std::string& other = "") {
+    tw_language(english ? 1 : 0);
+    TWebResult* r = decrypting
+                        ? tw_decrypt(text.data(), int(text.size()), other.data(), int(other.size()),
+                                     key.data(), int(key.size()))
+                        : tw_encrypt(text.data(), int(text.size()), key.data(), int(key.size()), 1);
+    TAnswer answer{tw_kind(r), std::string(tw_message(r), std::size_t(tw_message_length(r))),
+                   std::string(tw_next(r), std::size_t(tw_next_length(r))),
+                   std::string(tw_field(r), std::size_t(tw_field_length(r)))};
+    tw_free(r);
+    tw_language(0);
+    return answer;
+}
+
+TEST(EngineLanguage, EveryAnswerInEnglishWithItsNextStep) {
+    std::string badChecksum = kHallo;
+    badChecksum.replace(badChecksum.find("=FvPD"), 5, "=FvPE");
+    struct TCase {
+        bool decrypting;
+        std::string text, key, other, english, next;
+    };
+    const TCase cases[] = {
+        {false, "a→b", "Schlüssel", "",
+         "The character “→” in line 1, column 2 does not exist in the Windows-1252 character set.",
+         "Replace or remove the character and encrypt again."},
+        {false, "Hallo", "", "", "Please enter a key.", ""},
+        {false, "", "Schlüssel", "", "Nothing to encrypt: the field is empty.", ""},
+        {false, kHallo, "Schlüssel", "",
+         "The plain text's field holds a text block that was received. To open it, choose "
+         "“Decrypt”.",
+         ""},
+        {true, badChecksum, "Schlüssel", "",
+         "The text block is damaged (its checksum does not match).",
+         "Paste the whole text block again, from its BEGIN line to its END line."},
+        {true, "", "Schlüssel", kHallo,
+         "Decrypted. Simple text block: not protected and not checked for changes. The text "
+         "block was in the plain text's field; it is now in the encrypted text's field.",
+         ""},
+        {true, std::string(kHallo) + kHallo, "Schlüssel", "",
+         "Decrypted. Simple text block: not protected and not checked for changes. The text "
+         "holds 2 text blocks; only the first has been decrypted.",
+         ""},
+    };
+    for (const TCase& c : cases) {
+        const TAnswer english = run(true, c.decrypting, c.text, c.key, c.other);
+        EXPECT_EQ(english.message, c.english);
+        EXPECT_EQ(english.next, c.next) << c.english;
+        // The German is the programs' own, and the same result comes either way.
+        const TAnswer german = run(false, c.decrypting, c.text, c.key, c.other);
+        EXPECT_NE(german.message, english.message);
+        EXPECT_EQ(german.kind, english.kind);
+        EXPECT_EQ(german.field, english.field);
+    }
+    tw_language(1);
+    EXPECT_EQ(std::string(tw_key_line_break(), std::size_t(tw_key_line_break_length())),
+              "The key holds a line break, which this field cannot hold. Please enter the key "
+              "without the line break.");
+    tw_language(0);
+}
+
+// Every failure that no rule names has its English too.
+TEST(EngineLanguage, FailuresWithoutARuleAreInTheCatalogue) {
+    const std::exception_ptr failures[] = {
+        std::make_exception_ptr(std::bad_alloc()),
+        std::make_exception_ptr(std::length_error("")),
+        std::make_exception_ptr(std::out_of_range("")),
+        std::make_exception_ptr(std::invalid_argument("")),
+        std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::io_error))),
+        std::make_exception_ptr(std::bad_cast()),
+        std::make_exception_ptr(std::runtime_error("")),
+        std::make_exception_ptr(42),
+    };
+    for (const std::exception_ptr& failure : failures) {
+        const std::string german = tarnwort::WithFullStop(tarnwort::FailureText(failure));
+        const tarnwort::TSaid said = Said(german, TLanguage::English);
+        EXPECT_TRUE(said.known) << german;
+        EXPECT_FALSE(said.next.empty()) << german;
+    }
+}
+
+TEST(EngineLanguage, AMessageOutsideTheCatalogueStaysGerman) {
+    const tarnwort::TSaid said = Said("Etwas Neues.", TLanguage::English);
+    EXPECT_FALSE(said.known);
+    EXPECT_EQ(said.text, "Etwas Neues.");
+    // A message that only begins like an entry is not that entry.
+    EXPECT_FALSE(Said("Entschlüsselt. Und mehr", TLanguage::English).known);
+    EXPECT_FALSE(Said("Systemfehler 5", TLanguage::English).known);
+}
+
+}  // namespace
