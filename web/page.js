@@ -1,5 +1,6 @@
 // The page: the fields and buttons, and a worker that runs the engine so that the page never
-// freezes. Every rule and every message but the page's own state comes from the engine.
+// freezes. Every rule and every message of a command comes from the engine; the page's own
+// words (labels, help, the state of the page) are here, in German and English.
 "use strict";
 (() => {
   const $ = (id) => document.getElementById(id);
@@ -8,6 +9,186 @@
   const schluessel = $("schluessel");
   const meldung = $("meldung");
   const buttons = [$("verschluesseln"), $("entschluesseln")];
+  // While a command runs, nothing else changes the fields.
+  const busyButtons = [...buttons, $("einfuegen"), $("datei-waehlen")];
+
+  // The largest file that the page opens: beyond it the browser's field is slow to hold it.
+  const kFileLimit = 32 * 1024 * 1024;
+
+  const words = {
+    de: {
+      title: "Tarnwort – Text öffnen und verschlüsselt antworten",
+      sprache: "English",
+      loading: "Wird geladen …",
+      ready: "Bereit. Der Schlüssel bleibt auf diesem Gerät.",
+      encrypting: "Wird verschlüsselt …",
+      decrypting: "Wird entschlüsselt …",
+      deriving: "Schlüssel wird abgeleitet …",
+      failedRun: "Die Seite konnte das nicht ausführen. Bitte die Seite neu laden.",
+      noEngine: "Diese Seite braucht einen Browser mit WebAssembly und Web Workern.",
+      copiedPlain: "Der entschlüsselte Text ist in der Zwischenablage.",
+      copiedBlock: "Der Textblock ist in der Zwischenablage: ihn jetzt in die Antwort einfügen. " +
+                   "Den Schlüssel nicht dazuschreiben.",
+      copyFailed: "Der Browser hat das Kopieren nicht erlaubt. Bitte den Text im Feld markieren " +
+                  "und kopieren.",
+      pasted: "Eingefügt. Jetzt den Schlüssel eingeben und „Entschlüsseln“ wählen.",
+      pasteFailed: "Der Browser hat das Einfügen nicht erlaubt. Bitte lange in das Feld tippen " +
+                   "oder Strg+V drücken.",
+      opened: (name) => `Die Datei „${name}“ ist geöffnet. Jetzt den Schlüssel eingeben und ` +
+                        "„Entschlüsseln“ wählen.",
+      notText: (name) => `Die Datei „${name}“ ist keine Textdatei; nichts wurde geändert.`,
+      tooLarge: (name) => `Die Datei „${name}“ ist größer als 32 MiB; so große Texte öffnet ` +
+                          "tarnwort-cli. Nichts wurde geändert.",
+      unreadable: (name) => `Die Datei „${name}“ ließ sich nicht lesen; nichts wurde geändert.`,
+      saved: (name) => `Der Textblock wird als „${name}“ gespeichert.`,
+      shared: "Der Textblock wurde geteilt.",
+      restored: "Der vorige Text steht wieder im Feld.",
+      undoOffer: "Der vorige Text des Felds lässt sich mit „Rückgängig“ zurückholen.",
+      fileName: "tarnwort-antwort.txt",
+    },
+    en: {
+      title: "Tarnwort – open a text and answer it encrypted",
+      sprache: "Deutsch",
+      loading: "Loading …",
+      ready: "Ready. The key stays on this device.",
+      encrypting: "Encrypting …",
+      decrypting: "Decrypting …",
+      deriving: "Deriving the key …",
+      failedRun: "The page could not do this. Please reload the page.",
+      noEngine: "This page needs a browser with WebAssembly and Web Workers.",
+      copiedPlain: "The decrypted text is on the clipboard.",
+      copiedBlock: "The text block is on the clipboard: paste it into your answer now. " +
+                   "Do not write the key beside it.",
+      copyFailed: "The browser did not allow copying. Please select the text in the field " +
+                  "and copy it.",
+      pasted: "Pasted. Now enter the key and choose “Decrypt”.",
+      pasteFailed: "The browser did not allow pasting. Please press and hold in the field, " +
+                   "or press Ctrl+V.",
+      opened: (name) => `The file “${name}” is open. Now enter the key and choose “Decrypt”.`,
+      notText: (name) => `The file “${name}” is not a text file; nothing was changed.`,
+      tooLarge: (name) => `The file “${name}” is larger than 32 MiB; texts that large are ` +
+                          "opened by tarnwort-cli. Nothing was changed.",
+      unreadable: (name) => `The file “${name}” could not be read; nothing was changed.`,
+      saved: (name) => `The text block is saved as “${name}”.`,
+      shared: "The text block has been shared.",
+      restored: "The previous text is back in the field.",
+      undoOffer: "The field's previous text can be brought back with “Undo”.",
+      fileName: "tarnwort-answer.txt",
+    },
+  };
+  // The texts of the page's elements, by their data-t names; the German stands in the page.
+  const english = {
+    zweck: "Open an encrypted text and answer it encrypted.",
+    oeffnenTitel: "1. Open the text you received",
+    oeffnenHilfe: "You need the text and the key from the sender. Paste the text or open the " +
+                  "file, enter the key, then “Decrypt”.",
+    ausgabeLabel: "Encrypted text",
+    ausgabePlatzhalter: "Paste the text block you received here",
+    einfuegen: "Paste",
+    dateiWaehlen: "Open file",
+    schluesselLabel: "Key",
+    anzeigen: "show",
+    entschluesseln: "Decrypt",
+    rueckgaengig: "Undo",
+    kopieren: "Copy result",
+    speichern: "Save as file",
+    teilen: "Share",
+    antwortenTitel: "2. Read and answer",
+    eingabeLabel: "Plain text",
+    eingabePlatzhalter: "The decrypted text appears here. Write your answer here too.",
+    eingabeHinweis: "Encrypt the answer with the same key and send the text block back.",
+    einfach: "Simple text block (does not protect)",
+    verschluesseln: "Encrypt",
+    hilfeTitel: "Help",
+    hilfeVersiegelt: "A sealed text block (“BEGIN TARNWORT VERSIEGELT”) protects: without the " +
+                     "key it cannot be read, and any change is noticed.",
+    hilfeEinfach: "A simple text block (“BEGIN TARNWORT”) and a cipher text only keep curious " +
+                  "eyes off.",
+    hilfeSchluessel: "Give the key by another way than the text, for example by phone.",
+    hilfeGeraet: "Everything happens on this device: the page loads nothing and sends nothing.",
+    hilfeTasten: "Keyboard: Ctrl+Enter in a field runs its command; a file can also be dragged " +
+                 "onto the page.",
+    fusszeile: "Everything happens on this device; nothing goes to the network.",
+  };
+  const german = {};
+  for (const element of document.querySelectorAll("[data-t]")) {
+    german[element.dataset.t] = element.textContent.replace(/\s+/g, " ").trim();
+  }
+  for (const element of document.querySelectorAll("[data-t-placeholder]")) {
+    german[element.dataset.tPlaceholder] = element.placeholder;
+  }
+
+  let language = (navigator.languages?.[0] ?? navigator.language ?? "de")
+    .toLowerCase().startsWith("de") ? "de" : "en";
+  const t = () => words[language];
+  let lastSaid = null;  // the page's own last message, said again in the other language
+
+  function showLanguage() {
+    const texts = language === "de" ? german : english;
+    document.documentElement.lang = language;
+    document.title = t().title;
+    for (const element of document.querySelectorAll("[data-t]")) {
+      element.textContent = texts[element.dataset.t];
+    }
+    for (const element of document.querySelectorAll("[data-t-placeholder]")) {
+      element.placeholder = texts[element.dataset.tPlaceholder];
+    }
+    const switcher = $("sprache");
+    switcher.textContent = t().sprache;
+    switcher.lang = language === "de" ? "en" : "de";
+    if (lastSaid) {
+      say(lastSaid.words(), { failed: lastSaid.failed, own: lastSaid.words });
+    }
+  }
+
+  // A message in #meldung: a refusal is an alert, marked by a sign and its frame as well as by
+  // colour, with what to do next.
+  function say(text, { failed = false, next = "", own = null } = {}) {
+    lastSaid = own ? { words: own, failed } : null;
+    meldung.setAttribute("role", failed ? "alert" : "status");
+    meldung.classList.toggle("fehler", failed);
+    $("meldung-zeichen").textContent = failed ? "⚠" : "";
+    $("meldung-text").textContent = text;
+    $("weiter").textContent = next;
+    $("rueckgaengig").hidden = true;
+  }
+  // One of the page's own messages, by its name (and what it names).
+  const sayOwn = (name, { failed = false, arg } = {}) => {
+    const words = () => (typeof t()[name] === "function" ? t()[name](arg) : t()[name]);
+    say(words(), { failed, own: words });
+  };
+
+  // A field's text replaced by the page; what the user had put there can be brought back.
+  let undo = null;
+  function replace(field, text) {
+    if (field.value !== "" && field.value !== text) {
+      undo = { field, text: field.value };
+    }
+    field.value = text;
+  }
+  function offerUndo() {
+    if (undo) {
+      $("rueckgaengig").hidden = false;
+      $("weiter").textContent = t().undoOffer;
+    }
+  }
+  $("rueckgaengig").addEventListener("click", () => {
+    if (undo) {
+      undo.field.value = undo.text;
+      undo.field.focus();
+      undo = null;
+      sayOwn("restored");
+    }
+  });
+
+  // The result of the last command: the field it went into, and whether it is a block.
+  let result = null;
+  function showResultActions() {
+    $("kopieren").hidden = !result;
+    const block = Boolean(result?.block);
+    $("speichern").hidden = !block;
+    $("teilen").hidden = !block || typeof navigator.share !== "function";
+  }
 
   // The engine in SIMD lanes where the browser has them, else the portable one: its compiled
   // wasm, and its worker's script.
@@ -23,20 +204,15 @@
 
   let ready = null;  // a promise of a worker whose engine has loaded
   let running = false;
-  let keyLineBreak = null;  // the engine's message for a key pasted with a line break
+  let keyLineBreak = null;  // the engine's message for a key pasted with a line break, by language
 
   // The engine's kinds of result: refused, and nothing done (the fields stay as they are).
   const kRefused = 0;
   const kNothing = 4;
 
-  function say(text, failed) {
-    meldung.textContent = text;
-    meldung.classList.toggle("fehler", Boolean(failed));
-  }
-
   function setBusy(busy) {
     document.body.setAttribute("aria-busy", busy ? "true" : "false");
-    for (const button of buttons) {
+    for (const button of busyButtons) {
       button.disabled = busy;
     }
   }
@@ -68,7 +244,7 @@
       worker.onmessage = ({ data }) => {
         if (data.type === "deriving") {
           derived = true;
-          say("Schlüssel wird abgeleitet …");
+          sayOwn("deriving");
         } else if (data.type === "result") {
           resolve({ ...data, derived });
         }
@@ -81,41 +257,192 @@
     });
   }
 
+  // The result in view and focused, on every screen: the field's top and the message with it.
+  function bringIntoView(field) {
+    field.focus({ preventScroll: true });
+    field.setSelectionRange(0, 0);
+    field.scrollTop = 0;
+    field.scrollIntoView({ block: "nearest" });
+    const top = field.getBoundingClientRect().top;
+    if (top < 0 || top > window.innerHeight * 0.6) {
+      window.scrollBy(0, top - 8);
+    }
+  }
+
   async function command(encrypting) {
     if (running) {
       return;
     }
     running = true;
     setBusy(true);
-    say(encrypting ? "Wird verschlüsselt …" : "Wird entschlüsselt …");
+    result = null;
+    showResultActions();
+    sayOwn(encrypting ? "encrypting" : "decrypting");
     let worker = null;
-    let result = { kind: 0, field: "", message: null };
+    let answer = { kind: 0, field: "", message: null, next: "", moved: false };
+    const before = { eingabe: eingabe.value, ausgabe: ausgabe.value };
     try {
       worker = await ready;
-      result = await runInWorker(worker, {
+      answer = await runInWorker(worker, {
         type: "run",
         op: encrypting ? "encrypt" : "decrypt",
-        text: encrypting ? eingabe.value : ausgabe.value,
-        other: encrypting ? "" : eingabe.value,
+        text: encrypting ? before.eingabe : before.ausgabe,
+        other: encrypting ? "" : before.eingabe,
         key: schluessel.value,
         simple: $("einfach").checked,
+        english: language === "en",
       });
     } catch (failure) {
       // The engine did not load; the message below says so.
     }
-    if (result.kind !== kRefused && result.kind !== kNothing) {
-      (encrypting ? ausgabe : eingabe).value = result.field;
+    const done = answer.kind !== kRefused && answer.kind !== kNothing;
+    if (answer.message === null) {
+      sayOwn("failedRun", { failed: true });
+    } else {
+      say(answer.message, { failed: answer.kind === kRefused, next: answer.next });
     }
-    say(result.message ?? "Die Seite konnte das nicht ausführen. Bitte die Seite neu laden.",
-        result.kind === kRefused);
+    if (done) {
+      const destination = encrypting ? ausgabe : eingabe;
+      undo = null;
+      if (answer.moved) {
+        // The block was in the plain text's field; it goes where received texts stand.
+        ausgabe.value = before.eingabe;
+        eingabe.value = answer.field;
+      } else {
+        replace(destination, answer.field);
+      }
+      result = { field: destination, block: encrypting };
+      showResultActions();
+      offerUndo();
+      bringIntoView(destination);
+    }
     // A worker that derived a key or failed is ended, and its memory with it.
-    if (worker && (result.derived || result.message === null)) {
+    if (worker && (answer.derived || answer.message === null)) {
       worker.terminate();
       startWorker();
     }
     running = false;
     setBusy(false);
   }
+
+  // Copying through the clipboard's interface, else through a selection and the copy command.
+  async function copy(text) {
+    try {
+      await navigator.clipboard.writeText(text);
+      return true;
+    } catch {
+      const copied = document.createElement("textarea");
+      copied.value = text;
+      copied.className = "unsichtbar";
+      document.body.append(copied);
+      copied.select();
+      const ok = document.execCommand("copy");
+      copied.remove();
+      return ok;
+    }
+  }
+  $("kopieren").addEventListener("click", async () => {
+    if (!result) {
+      return;
+    }
+    const block = result.block;
+    if (await copy(result.field.value)) {
+      sayOwn(block ? "copiedBlock" : "copiedPlain");
+    } else {
+      sayOwn("copyFailed", { failed: true });
+    }
+    showResultActions();
+  });
+  $("speichern").addEventListener("click", () => {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([ausgabe.value], { type: "text/plain" }));
+    link.download = t().fileName;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    sayOwn("saved", { arg: t().fileName });
+    showResultActions();
+  });
+  $("teilen").addEventListener("click", async () => {
+    try {
+      await navigator.share({ text: ausgabe.value });
+      sayOwn("shared");
+    } catch {
+      // The user closed the share sheet.
+    }
+    showResultActions();
+  });
+
+  // Received texts: pasted from the clipboard, or a file opened or dropped.
+  const receive = (text, name, arg) => {
+    undo = null;
+    replace(ausgabe, text);
+    sayOwn(name, { arg });
+    offerUndo();
+    schluessel.focus();
+  };
+  if (typeof navigator.clipboard?.readText === "function") {
+    $("einfuegen").hidden = false;
+    $("einfuegen").addEventListener("click", async () => {
+      try {
+        receive(await navigator.clipboard.readText(), "pasted");
+      } catch {
+        sayOwn("pasteFailed", { failed: true });
+      }
+    });
+  }
+  async function openFile(file) {
+    if (file.size > kFileLimit) {
+      sayOwn("tooLarge", { failed: true, arg: file.name });
+      return;
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch {
+      sayOwn("unreadable", { failed: true, arg: file.name });
+      return;
+    }
+    // Text is UTF-8, or else Windows-1252 as the window's own files; a NUL is no text's.
+    if (bytes.includes(0)) {
+      sayOwn("notText", { failed: true, arg: file.name });
+      return;
+    }
+    let text;
+    try {
+      text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    } catch {
+      text = new TextDecoder("windows-1252").decode(bytes);
+    }
+    receive(text, "opened", file.name);
+  }
+  $("datei-waehlen").addEventListener("click", () => $("datei").click());
+  $("datei").addEventListener("change", (event) => {
+    const [file] = event.target.files;
+    event.target.value = "";
+    if (file) {
+      openFile(file);
+    }
+  });
+  const carriesFile = (event) => [...(event.dataTransfer?.types ?? [])].includes("Files");
+  document.addEventListener("dragover", (event) => {
+    if (carriesFile(event)) {
+      event.preventDefault();
+      document.body.classList.add("ziehen");
+    }
+  });
+  document.addEventListener("dragleave", () => document.body.classList.remove("ziehen"));
+  document.addEventListener("drop", (event) => {
+    document.body.classList.remove("ziehen");
+    if (carriesFile(event)) {
+      event.preventDefault();
+      const [file] = event.dataTransfer.files;
+      if (file) {
+        openFile(file);
+      }
+    }
+  });
 
   buttons[0].addEventListener("click", () => command(true));
   buttons[1].addEventListener("click", () => command(false));
@@ -125,7 +452,13 @@
     const pasted = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
     if (/[\r\n]/.test(pasted) && keyLineBreak) {
       event.preventDefault();
-      say(keyLineBreak, true);
+      say(keyLineBreak[language], { failed: true });
+    }
+  });
+  schluessel.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      command(false);
     }
   });
   $("anzeigen").addEventListener("change", (event) => {
@@ -140,12 +473,18 @@
       }
     });
   }
+  $("sprache").addEventListener("click", () => {
+    language = language === "de" ? "en" : "de";
+    showLanguage();
+  });
 
+  showLanguage();
+  sayOwn("loading");
   startWorker().then(() => {
-    say("Bereit. Der Schlüssel bleibt auf diesem Gerät.");
+    sayOwn("ready");
     setBusy(false);
   }, () => {
-    say("Diese Seite braucht einen Browser mit WebAssembly und Web Workern.", true);
+    sayOwn("noEngine", { failed: true });
     document.body.setAttribute("aria-busy", "false");
   });
 })();

@@ -23,7 +23,8 @@ function take(at, length) {
 
 // Decrypt is given the other field too: the engine looks there for a block pasted into the
 // wrong field when its own is empty.
-function run({ op, text, other, key, simple }) {
+function run({ op, text, other, key, simple, english }) {
+  engine._tw_language(english ? 1 : 0);
   const [textAt, textBytes] = put(text);
   const [otherAt, otherBytes] = put(op === "encrypt" ? "" : other);
   const [keyAt, keyBytes] = put(key);
@@ -43,13 +44,15 @@ function run({ op, text, other, key, simple }) {
     }
   }
   if (!result) {
-    return { kind: 0, field: "", message: null };
+    return { kind: 0, field: "", message: null, next: "", moved: false };
   }
   try {
     return {
       kind: engine._tw_kind(result),
       field: take(engine._tw_field(result), engine._tw_field_length(result)),
       message: take(engine._tw_message(result), engine._tw_message_length(result)),
+      next: take(engine._tw_next(result), engine._tw_next_length(result)),
+      moved: engine._tw_moved(result) === 1,
     };
   } finally {
     engine._tw_free(result);
@@ -67,10 +70,14 @@ self.onmessage = async ({ data }) => {
         self.postMessage({ type: "deriving" });
       },
     });
-    self.postMessage({
-      type: "ready",
-      keyLineBreak: take(engine._tw_key_line_break(), engine._tw_key_line_break_length()),
-    });
+    // The key field's refusal in both languages, for the page to say at once.
+    const keyLineBreak = {};
+    for (const [language, english] of [["de", 0], ["en", 1]]) {
+      engine._tw_language(english);
+      keyLineBreak[language] =
+        take(engine._tw_key_line_break(), engine._tw_key_line_break_length());
+    }
+    self.postMessage({ type: "ready", keyLineBreak });
   } else if (data.type === "run") {
     let answer;
     try {

@@ -27,10 +27,15 @@ function findBrowser() {
   throw new Error(`no ${browserName} on PATH (or set TARNWORT_BROWSER_PATH)`);
 }
 
-export async function launch() {
+// Firefox takes a dark scheme only as the whole browser's setting; Chromium's pages take it
+// one by one (withScheme).
+export async function launch({ dark = false } = {}) {
   if (browserName === "firefox") {
     return puppeteer.launch({ browser: "firefox", executablePath: findBrowser(), headless: true,
-                              protocolTimeout: 60000 });
+                              protocolTimeout: 60000,
+                              extraPrefsFirefox: dark ? { "ui.systemUsesDarkTheme": 1,
+                                                          "layout.css.prefers-color-scheme.content-override": 0 }
+                                                      : {} });
   }
   const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync"];
@@ -43,8 +48,32 @@ export async function launch() {
 }
 
 // A page with every request outside file:, blob: and data: recorded, and every script error.
-export async function openPage(browser, url = pageUrl, { withoutSimd = false } = {}) {
+// A page of a browser in the scheme (light or dark); a Firefox for dark is launched for it.
+export async function withScheme(browser, scheme, open) {
+  if (scheme === "dark" && browserName === "firefox") {
+    const dark = await launch({ dark: true });
+    try {
+      return await open(dark);
+    } finally {
+      await dark.close();
+    }
+  }
+  if (browserName === "firefox") {
+    return open(browser);
+  }
+  return open(browser, async (page) => {
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+  });
+}
+
+// The browser's language is German unless one is given: the page follows it.
+export async function openPage(browser, url = pageUrl, { withoutSimd = false, language = "de" } = {}) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument((language) => {
+    const languages = language === "de" ? ["de-DE", "de"] : ["en-GB", "en"];
+    Object.defineProperty(navigator, "languages", { get: () => languages });
+    Object.defineProperty(navigator, "language", { get: () => languages[0] });
+  }, language);
   if (withoutSimd) {
     // As a browser whose WebAssembly has no SIMD lanes: the first engine does not compile.
     await page.evaluateOnNewDocument(() => {
@@ -104,7 +133,7 @@ export async function command(page, button, fields = {}) {
   return page.evaluate(() => ({
     eingabe: document.getElementById("eingabe").value,
     ausgabe: document.getElementById("ausgabe").value,
-    meldung: document.getElementById("meldung").textContent,
+    meldung: document.getElementById("meldung-text").textContent,
   }));
 }
 

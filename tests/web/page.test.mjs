@@ -62,7 +62,7 @@ describe("from disk", () => {
       lang: document.documentElement.lang,
       busy: document.body.getAttribute("aria-busy"),
       disabled: [...document.querySelectorAll("button")].some((b) => b.disabled),
-      meldung: document.getElementById("meldung").textContent,
+      meldung: document.getElementById("meldung-text").textContent,
     }));
     assert.deepEqual(state, { lang: "de", busy: "false", disabled: false,
                               meldung: "Bereit. Der Schlüssel bleibt auf diesem Gerät." });
@@ -144,10 +144,11 @@ describe("from disk", () => {
       document.getElementById("entschluesseln").click();
     }, sealed, key);
     const during = await page.waitForFunction(() => {
-      const m = document.getElementById("meldung").textContent;
+      const m = document.getElementById("meldung-text").textContent;
       return m === "Schlüssel wird abgeleitet …" && {
         busy: document.body.getAttribute("aria-busy"),
-        disabled: [...document.querySelectorAll("button")].every((b) => b.disabled),
+        disabled: [...document.querySelectorAll("#verschluesseln, #entschluesseln, #einfuegen, #datei-waehlen")]
+          .every((b) => b.disabled),
       };
     }, { timeout: 10000 }).then((handle) => handle.jsonValue());
     assert.deepEqual(during, { busy: "true", disabled: true });
@@ -161,15 +162,16 @@ describe("from disk", () => {
       document.getElementById("eingabe").value = "Tastatur";
       document.getElementById("schluessel").value = "";
       document.getElementById("einfach").checked = true;
-      document.getElementById("eingabe").focus();
+      document.getElementById("ausgabe").focus();
     });
     const order = [];
-    for (let i = 0; i < 6; ++i) {
+    while (order.at(-1) !== "verschluesseln" && order.length < 12) {
       await page.keyboard.press("Tab");
       order.push(await page.evaluate(() => document.activeElement.id));
     }
-    assert.deepEqual(order, ["ausgabe", "schluessel", "anzeigen", "einfach", "verschluesseln",
-                             "entschluesseln"]);
+    // The buttons for the last result come between, where there is one.
+    const fields = ["schluessel", "anzeigen", "entschluesseln", "eingabe", "einfach", "verschluesseln"];
+    assert.deepEqual(order.filter((id) => fields.includes(id)), fields);
     await page.focus("#schluessel");
     await page.keyboard.type(key);
     await page.keyboard.press("Tab");
@@ -252,7 +254,7 @@ const expand = (text) => text.replace(/\{(\w+)\}/g, (whole, name) => table.block
 const read = (page) => page.evaluate(() => ({
   eingabe: document.getElementById("eingabe").value,
   ausgabe: document.getElementById("ausgabe").value,
-  meldung: document.getElementById("meldung").textContent,
+  meldung: document.getElementById("meldung-text").textContent,
 }));
 
 // The key as the user copies and pastes it, through the browser's clipboard with the keys; an
@@ -273,13 +275,13 @@ async function pasteKey(page, key) {
   await ctrl("c");
   await page.evaluate(() => {
     document.getElementById("kopie").remove();
-    document.getElementById("meldung").textContent = "";
+    document.getElementById("meldung-text").textContent = "";
     const field = document.getElementById("schluessel");
     field.value = "";
     field.focus();
   });
   await ctrl("v");
-  return page.evaluate(() => document.getElementById("meldung").textContent !== "");
+  return page.evaluate(() => document.getElementById("meldung-text").textContent !== "");
 }
 
 describe("the fronts' table in the page", () => {
@@ -313,6 +315,9 @@ describe("the fronts' table in the page", () => {
         result = await command(page, "entschluesseln", { eingabe: "" });
       }
       assert.equal(result.eingabe, e.opensTo, result.meldung);
+      if (e.moved) {
+        assert.equal(result.ausgabe, before.eingabe);
+      }
       await idle(page);
     });
   }
