@@ -45,7 +45,8 @@ web: deps
 	emcmake cmake -S . -B $(WEB) $(GEN) -DCMAKE_BUILD_TYPE=Release \
 	    -DTARNWORT_SODIUM_SOURCE=$(CURDIR)/$(WEB)/sodium-src >/dev/null
 	cmake --build $(WEB) -j $(JOBS)
-	@printf 'web: %s (%s bytes)\n' $(WEB)/tarnwort.html $$(stat -c %s $(WEB)/tarnwort.html)
+	@printf 'web: %s (%s bytes, SHA-256 %s)\n' $(WEB)/tarnwort.html \
+	    $$(stat -c %s $(WEB)/tarnwort.html) $$(sha256sum $(WEB)/tarnwort.html | cut -d' ' -f1)
 
 # The page in headless Chromium and Firefox ESR, from disk and over HTTP, beside tarnwort-cli.
 test-web: web build
