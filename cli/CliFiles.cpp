@@ -322,17 +322,34 @@ void WriteStandardOutput(const TWrite& write) {
     });
 }
 
-TSecret ReadKeyFile(const std::string& path) {
+TSecret ReadKeyFile(const std::string& path, int argument) {
+    const std::string place =
+        argument > 0 ? " (Argument " + std::to_string(argument) + ")" : " „" + path + "“";
     const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
-        FileError("Die Schlüsseldatei lässt sich nicht öffnen:", path, errno);
+        throw TCommandError("Die Schlüsseldatei" + place + " lässt sich nicht öffnen (" +
+                            FileErrorReason(errno) + ").");
     }
-    return readKey(fd.get(), path, "Die Schlüsseldatei „" + path + "“");
+    return readKey(fd.get(), argument > 0 ? "der Schlüsseldatei" + place : path,
+                   "Die Schlüsseldatei" + place);
 }
 
-TSecret ReadKeyDescriptor(int fd) {
-    return readKey(fd, "Dateideskriptor " + std::to_string(fd),
-                   "Der Dateideskriptor " + std::to_string(fd));
+TSecret ReadKeyDescriptor(int fd, bool textOnStandardInput) {
+    const std::string subject = "Der Dateideskriptor " + std::to_string(fd);
+    struct stat key {};
+    struct stat text {};
+    if (textOnStandardInput && ::fstat(fd, &key) == 0 && ::fstat(STDIN_FILENO, &text) == 0 &&
+        key.st_dev == text.st_dev && key.st_ino == text.st_ino) {
+        throw TCommandError(subject +
+                            " ist die Standardeingabe, aus der der Text kommt: den Schlüssel "
+                            "auf einem anderen Deskriptor oder mit --key-file geben.");
+    }
+    if (::isatty(fd) == 1) {
+        throw TCommandError(subject +
+                            " ist ein Terminal, das den Schlüssel beim Tippen zeigen würde: ohne "
+                            "--key-fd fragt tarnwort-cli selbst, ohne Echo.");
+    }
+    return readKey(fd, "Dateideskriptor " + std::to_string(fd), subject);
 }
 
 }  // namespace tarnwort::cli

@@ -71,9 +71,13 @@ void WriteOutput(const std::string& path, std::string_view data,
 void WriteOutput(const std::string& path, const TWrite& write,
                  TTemporary temporary = TTemporary::Unnamed);
 
-// The key file's bytes, less one trailing line end; an empty one is refused.
-TSecret ReadKeyFile(const std::string& path);
-// The same from a descriptor that the caller opened (--key-fd).
-TSecret ReadKeyDescriptor(int fd);
+// The key file's bytes, less one trailing line end; an empty one is refused. Messages name the
+// file by its place among the arguments (where given), never by its name: that may be a key
+// typed where the name goes.
+TSecret ReadKeyFile(const std::string& path, int argument = 0);
+// The same from a descriptor that the caller opened (--key-fd). A descriptor that is the text's
+// own input (standard input, when the text comes there) or a terminal is refused: the one would
+// take the text as the key, the other would show the key as it is typed.
+TSecret ReadKeyDescriptor(int fd, bool textOnStandardInput);
 
 }  // namespace tarnwort::cli

@@ -127,6 +127,9 @@ TCliOptions ParseCliOptions(int argc, const char* const* argv) {
         }
         if (valueOption != nullptr) {
             options.*(valueOption->field) = value(valueOption->name);
+            if (valueOption->name == "--key-file") {
+                options.keyFileArgument = i;
+            }
         } else if (onlyFiles || arg == "-" || !arg.starts_with('-')) {
             if ((arg == "encrypt" || arg == "decrypt") && !haveCommand && !onlyFiles) {
                 options.encrypt = arg == "encrypt";

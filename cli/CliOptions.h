@@ -22,6 +22,7 @@ struct TCliOptions {
     std::optional<std::string> out;  // nullopt or "-": standard output
     std::optional<std::string> keyFile;
     std::optional<int> keyFd;  // a descriptor that a script passes the key on
+    int keyFileArgument = 0;   // the place of --key-file's value, by which messages name it
     bool sealedOnly = false;   // decrypt refuses anything but a sealed block
     bool binary = false;       // plain text as bytes, not UTF-8 text
     bool unsealed = false;     // the simple text block, not the sealed one

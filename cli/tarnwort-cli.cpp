@@ -38,10 +38,10 @@ using tarnwort::cli::TSecret;
 std::optional<TSecret> keyInputOf(const TCliOptions& o) {
     using namespace tarnwort::cli;
     if (o.keyFile) {
-        return ReadKeyFile(*o.keyFile);
+        return ReadKeyFile(*o.keyFile, o.keyFileArgument);
     }
     if (o.keyFd) {
-        return ReadKeyDescriptor(*o.keyFd);
+        return ReadKeyDescriptor(*o.keyFd, !o.in.has_value());
     }
     return PromptKey(o.encrypt);
 }

@@ -157,11 +157,23 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
          1,
          "Das Zeichen „ÿ“ in Zeile 2, Spalte 2 lässt sich mit diesem Schlüssel nicht "
          "verlustfrei verschlüsseln."},
-        {"empty key file",
+        {"empty key file, named by its place",
          {"encrypt", "--key-file", path("emptykey")},
          "Text",
          1,
-         "Die Schlüsseldatei „" + path("emptykey") + "“ ist leer."},
+         "Die Schlüsseldatei (Argument 3) ist leer."},
+        // A key typed where the file's name goes is never repeated.
+        {"no such key file, named by its place",
+         {"encrypt", "--unsealed", "--key-file=Geheim6"},
+         "Text",
+         1,
+         "Die Schlüsseldatei (Argument 3) lässt sich nicht öffnen (Datei oder Ordner nicht "
+         "gefunden)."},
+        {"a key descriptor that is the text's own input",
+         {"encrypt", "--unsealed", "--key-fd", "0"},
+         "geheim\n",
+         1,
+         "Der Dateideskriptor 0 ist die Standardeingabe, aus der der Text kommt"},
         {"key without a byte",
          {"encrypt", "--key-file", path("omegakey")},
          "Text",
@@ -249,6 +261,7 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
         EXPECT_EQ(r.err.find("geheim"), std::string::npos) << c.name;
+        EXPECT_EQ(r.err.find("Geheim6"), std::string::npos) << c.name;
         EXPECT_EQ(r.out, "") << c.name;
     }
     // --help too fails when its text cannot be written.
