@@ -316,8 +316,10 @@
       offerUndo();
       bringIntoView(destination);
     }
-    // A worker that derived a key or failed is ended, and its memory with it.
-    if (worker && (answer.derived || answer.message === null)) {
+    // The worker is ended after every command, and its memory with it: whatever copy of the
+    // key or a text a buffer of the engine still held goes too. The module is compiled once;
+    // the next worker only instantiates it.
+    if (worker) {
       worker.terminate();
       startWorker();
     }

@@ -67,8 +67,31 @@ export async function withScheme(browser, scheme, open) {
 }
 
 // The browser's language is German unless one is given: the page follows it.
-export async function openPage(browser, url = pageUrl, { withoutSimd = false, language = "de" } = {}) {
+export async function openPage(browser, url = pageUrl,
+                               { withoutSimd = false, language = "de", watchWorkers = false } = {}) {
   const page = await browser.newPage();
+  if (watchWorkers) {
+    // Every worker the page starts, whether it was given a command and whether it was ended.
+    await page.evaluateOnNewDocument(() => {
+      const Real = window.Worker;
+      window.watchedWorkers = [];
+      window.Worker = class extends Real {
+        constructor(...args) {
+          super(...args);
+          this.watched = { ran: false, ended: false };
+          window.watchedWorkers.push(this.watched);
+        }
+        postMessage(message, ...rest) {
+          this.watched.ran ||= message?.type === "run";
+          return super.postMessage(message, ...rest);
+        }
+        terminate() {
+          this.watched.ended = true;
+          return super.terminate();
+        }
+      };
+    });
+  }
   await page.evaluateOnNewDocument((language) => {
     const languages = language === "de" ? ["de-DE", "de"] : ["en-GB", "en"];
     Object.defineProperty(navigator, "languages", { get: () => languages });

@@ -234,6 +234,29 @@ test("served over HTTP from 127.0.0.1, the same file works unchanged", async () 
   }
 });
 
+test("after every kind of command its worker is ended, and the engine's memory with it",
+     async () => {
+  const watched = await openPage(browser, undefined, { watchWorkers: true });
+  const cases = [
+    ["verschluesseln", { eingabe: text, schluessel: key, einfach: true }],
+    ["verschluesseln", { eingabe: text, schluessel: key, einfach: false }],
+    ["entschluesseln", { ausgabe: runCli(["encrypt", "--shown"], text), schluessel: key }],
+    ["entschluesseln", { ausgabe: runCli(["encrypt", "--unsealed"], text), schluessel: key }],
+    ["entschluesseln", { ausgabe: runCli(["encrypt"], text), schluessel: key }],
+    ["entschluesseln", { ausgabe: runCli(["encrypt"], text), schluessel: "falsch" }],
+    ["entschluesseln", { eingabe: "", ausgabe: "" }],
+  ];
+  for (const [button, fields] of cases) {
+    await command(watched, button, fields);
+    const workers = await watched.evaluate(() => window.watchedWorkers);
+    const ran = workers.filter((w) => w.ran);
+    assert.ok(ran.length > 0);
+    assert.deepEqual(ran.filter((w) => !w.ended), [], `${button} ${JSON.stringify(Object.keys(fields))}`);
+  }
+  assert.deepEqual(watched.errors, []);
+  await watched.close();
+});
+
 test("without WebAssembly's SIMD lanes the portable engine opens and seals the same blocks",
      async () => {
   const portable = await openPage(browser, undefined, { withoutSimd: true });
