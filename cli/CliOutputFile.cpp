@@ -11,10 +11,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace tarnwort::cli {
 
@@ -34,45 +37,72 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The kernel's rule for symbolic links (fs.protected_symlinks), which following a link here
-// would bypass: in a sticky folder that everyone may write to (/tmp), a link is followed only
-// where it belongs to the user or to the folder's owner. Otherwise another user could plant
-// one there and make the output land where that user reads it.
-void refuseForeignLink(const std::string& link, const struct stat& info, const std::string& path) {
+// Whether the folder is sticky and everyone may write to it (/tmp), and an entry of it belongs
+// neither to the user nor to the folder's owner: another user could have put it there.
+bool foreignInStickyFolder(const std::string& folderPath, const struct stat& entry,
+                           const std::string& path) {
     struct stat folder {};
-    if (::stat(folderOf(link).c_str(), &folder) != 0) {
+    if (::stat(folderPath.c_str(), &folder) != 0) {
         writeError(path, errno);
     }
     const bool stickyForAll = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    if (stickyForAll && info.st_uid != ::geteuid() && info.st_uid != folder.st_uid) {
-        throw TCommandError("Die Ausgabedatei „" + path +
-                            "“ ist eine symbolische Verknüpfung eines anderen Benutzers in einem "
-                            "für alle beschreibbaren Ordner; ihr wird nicht gefolgt.");
-    }
+    return stickyForAll && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
 }
 
-// The path of the file that path names, past every symbolic link; the links stay as they are.
-// As many links are followed as the kernel follows (40), no more.
+// The path of the file that path names, past every symbolic link in any of its folders and at
+// its end; the links stay as they are. As many links are followed as the kernel follows (40).
+// The kernel's rule for links (fs.protected_symlinks), which following them here would bypass,
+// holds for each: in a sticky folder that everyone may write to, a link is followed only where
+// it belongs to the user or to the folder's owner. Otherwise another user could plant one
+// there, or make a folder of the path one, and make the output land where that user reads it.
 constexpr int kMaxLinks = 40;
 std::string followLinks(const std::string& path) {
-    std::string at = path;
-    for (int hops = 0;; ++hops) {
-        struct stat info {};
-        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            return at;
+    std::vector<std::string> rest;  // the components still to walk, the next one last
+    const auto push = [&rest](const std::string& part) {
+        std::vector<std::string> parts;
+        for (std::size_t from = 0; from <= part.size();) {
+            const std::size_t slash = std::min(part.find('/', from), part.size());
+            if (slash > from) {
+                parts.push_back(part.substr(from, slash - from));
+            }
+            from = slash + 1;
         }
-        if (hops == kMaxLinks) {
+        rest.insert(rest.end(), parts.rbegin(), parts.rend());
+    };
+    push(path);
+    std::string at = path.starts_with('/') ? "" : ".";
+    const auto folder = [&at] { return at.empty() ? std::string("/") : at; };
+    for (int hops = 0; !rest.empty();) {
+        const std::string part = std::move(rest.back());
+        rest.pop_back();
+        const std::string next = at + "/" + part;
+        struct stat info {};
+        if (part == "." || part == ".." || ::lstat(next.c_str(), &info) != 0 ||
+            !S_ISLNK(info.st_mode)) {
+            at = next;
+            continue;
+        }
+        if (++hops > kMaxLinks) {
             writeError(path, ELOOP);
         }
-        refuseForeignLink(at, info, path);
+        if (foreignInStickyFolder(folder(), info, path)) {
+            throw TCommandError("Die Ausgabedatei „" + path +
+                                "“ führt über eine symbolische Verknüpfung eines anderen "
+                                "Benutzers in einem für alle beschreibbaren Ordner; ihr wird "
+                                "nicht gefolgt.");
+        }
         std::string target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
+        const ssize_t length = ::readlink(next.c_str(), target.data(), target.size());
         if (length < 0) {
             writeError(path, errno);
         }
         target.resize(static_cast<std::size_t>(length));
-        at = target.starts_with('/') ? target : folderOf(at) + "/" + target;
+        if (target.starts_with('/')) {
+            at.clear();
+        }
+        push(target);
     }
+    return at.empty() ? "/" : at;
 }
 
 // The pieces of write into fd; a failed write ends it with the path's error.
@@ -259,6 +289,15 @@ void WriteOutput(const std::string& path, std::string_view data, TTemporary temp
 void WriteOutput(const std::string& path, const TWrite& write, TTemporary temporary) {
     const std::string target = followLinks(path);
     struct stat info {};
+    // As the kernel's rules for FIFOs and files (fs.protected_fifos, protected_regular), which
+    // guard only opens that may create: another user's FIFO, socket or file in a sticky folder
+    // that everyone may write to is not written into.
+    if (::lstat(target.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISCHR(info.st_mode) &&
+        !S_ISBLK(info.st_mode) && foreignInStickyFolder(folderOf(target), info, path)) {
+        throw TCommandError("Die Ausgabedatei „" + path +
+                            "“ gehört einem anderen Benutzer und liegt in einem für alle "
+                            "beschreibbaren Ordner; in sie wird nicht geschrieben.");
+    }
     if (::stat(target.c_str(), &info) != 0) {
         if (errno != ENOENT) {
             writeError(path, errno);

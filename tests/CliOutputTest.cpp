@@ -2,10 +2,12 @@
 // and a signal during a large output leaves nothing behind.
 #include "CliTestSupport.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -73,23 +75,55 @@ TEST_F(CliOut, ASymbolicLinkStaysALink) {
                                                  "real", "stderr", "stdin", "stdout", "sub"}));
 }
 
-// The kernel's rule for links in sticky folders that everyone writes to (/tmp): a link that
-// another user planted there is not followed, one of the user's own is. Needs a second uid.
-TEST_F(CliOut, AForeignLinkInAStickyFolderIsNotFollowed) {
+// The kernel's rules for sticky folders that everyone writes to (/tmp): a link that another
+// user planted there is not followed, at the end of the path or as one of its folders, and
+// another user's FIFO, socket or file there is not written into; the user's own link is
+// followed. Needs a second uid.
+TEST_F(CliOut, AnotherUsersEntryInAStickyFolderIsNotUsed) {
     if (::geteuid() != 0) {
-        GTEST_SKIP() << "a link of another user needs root to make";
+        GTEST_SKIP() << "an entry of another user needs root to make";
     }
     fs::create_directory(path("tmp"));
     ::chmod(path("tmp").c_str(), 01777);
+    fs::create_directory(path("theirs"));
     write("target", "vorher");
+    write("tmp/file", "vorher");
     fs::create_symlink(path("target"), path("tmp/foreign"));
-    ASSERT_EQ(::lchown(path("tmp/foreign").c_str(), 65534, 65534), 0);
-    const TResult refused = withKey({"encrypt", "--out", path("tmp/foreign")}, "Text");
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("ist eine symbolische Verknüpfung eines anderen Benutzers"),
-              std::string::npos)
-        << refused.err;
+    fs::create_symlink(path("theirs"), path("tmp/folder"));
+    ASSERT_EQ(::mkfifo(path("tmp/fifo").c_str(), 0622), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path("tmp/socket").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    for (const char* entry : {"foreign", "folder", "fifo", "socket", "file"}) {
+        ASSERT_EQ(::lchown(path(std::string("tmp/") + entry).c_str(), 65534, 65534), 0) << entry;
+    }
+    // A reader on the FIFO, so that an open for writing would not wait.
+    const int reader = ::open(path("tmp/fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    const struct {
+        const char* out;
+        const char* message;
+    } cases[] = {
+        {"tmp/foreign", "über eine symbolische Verknüpfung eines anderen Benutzers"},
+        {"tmp/folder/brief.txt", "über eine symbolische Verknüpfung eines anderen Benutzers"},
+        {"tmp/fifo", "gehört einem anderen Benutzer"},
+        {"tmp/socket", "gehört einem anderen Benutzer"},
+        {"tmp/file", "gehört einem anderen Benutzer"},
+    };
+    for (const auto& c : cases) {
+        const TResult refused = withKey({"encrypt", "--out", path(c.out)}, "Text");
+        EXPECT_EQ(refused.status, 1) << c.out;
+        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+    }
+    char buffer[16];
+    EXPECT_EQ(::read(reader, buffer, sizeof buffer), 0);  // nothing came through the FIFO
+    ::close(reader);
+    ::close(listener);
     EXPECT_EQ(read("target"), "vorher");
+    EXPECT_EQ(read("tmp/file"), "vorher");
+    EXPECT_FALSE(fs::exists(path("theirs/brief.txt")));
 
     fs::create_symlink(path("target"), path("tmp/own"));
     encryptTo(path("tmp/own"));
