@@ -12,11 +12,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace tarnwort::cli {
 
@@ -269,7 +273,21 @@ TInput& TInput::operator=(TInput&& other) noexcept {
 }
 
 std::string TInput::take() && {
-    std::string bytes = m_mapped ? std::string(view()) : std::move(m_bytes);
+    if (!m_mapped) {
+        return std::move(m_bytes);
+    }
+    // The copy is read over again where the file stands, a stretch at a time: a change while
+    // it was copied (by another program, in the file) shows as a stretch that differs.
+    std::string bytes(view());
+    constexpr std::size_t kStretch = 1 << 18;
+    for (std::size_t at = 0; at < bytes.size(); at += kStretch) {
+        const std::size_t count = std::min(kStretch, bytes.size() - at);
+        if (XXH3_64bits(bytes.data() + at, count) != XXH3_64bits(m_mapped + at, count)) {
+            secret::Wipe(bytes);
+            unmap();
+            throw TCommandError("Die Eingabe hat sich geändert, während sie gelesen wurde.");
+        }
+    }
     unmap();
     return bytes;
 }

@@ -202,7 +202,10 @@ std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, TInput input, std::str
     }
     std::string cipherText;
     {
-        TInput plain = o.binary ? std::move(input) : TInput(BytesFromUtf8(std::move(input).take()));
+        // Bytes of their own, so that the checks and the cipher read the same ones even where
+        // another program changes the file meanwhile.
+        TInput plain =
+            TInput(o.binary ? std::move(input).take() : BytesFromUtf8(std::move(input).take()));
         const std::string_view bytes = plain.view();
         const std::int32_t n = TextLength(bytes.size());
         refuseNothing(bytes.size());

@@ -8,7 +8,12 @@
 #include "CliTestSupport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 
 #include <QAction>
 #include <QClipboard>
@@ -268,6 +273,66 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
     const TResult help = run({"--help"}, "", "/dev/full");
     EXPECT_EQ(help.status, 1);
     EXPECT_NE(help.err.find("kein Platz mehr auf dem Datenträger"), std::string::npos) << help.err;
+}
+
+// A file that another program changes while encrypt reads it: the run fails with the message,
+// and what it wrote ends without the block's END line, so that no reader takes it for a block.
+// The output goes into a FIFO that the test reads slowly, so that the change comes while the
+// file is read the second time.
+TEST_F(Cli, AFileChangedWhileItIsEncryptedIsRefused) {
+    std::string text;
+    for (int i = 0; text.size() < (24u << 20); ++i) {
+        text += "Zeile " + std::to_string(i) + ": Grüße aus Köln, „Straße“ für 5 €\r\n";
+    }
+    const struct {
+        const char* name;
+        bool punch;  // a hole punched, else two characters rewritten in place
+    } cases[] = {{"rewritten in place", false}, {"a hole punched", true}};
+    for (const auto& c : cases) {
+        write("big", text);
+        fs::remove(path("pipe"));
+        ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+        // Open for reading first: the program's open for writing waits for a reader.
+        const int pipe = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(pipe, 0);
+        const pid_t pid =
+            start({"encrypt", "--unsealed", "--key-file", path("key"), "--in", path("big")}, {},
+                  path("pipe"));
+        ::fcntl(pipe, F_SETFL, 0);
+        std::string out(1 << 20, '\0');
+        std::size_t got = 0;
+        while (got < out.size()) {
+            const ssize_t n = ::read(pipe, out.data() + got, out.size() - got);
+            ASSERT_GT(n, 0) << c.name;
+            got += static_cast<std::size_t>(n);
+        }
+        const int file = ::open(path("big").c_str(), O_WRONLY);
+        if (c.punch) {
+            if (::fallocate(file, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 16 << 20, 1 << 20) !=
+                0) {
+                ::close(file);
+                ::close(pipe);
+                finish(pid);
+                GTEST_SKIP() << "no holes on this file system: " << std::strerror(errno);
+            }
+        } else {
+            // As many bytes, and as many characters: only the content tells.
+            const off_t at = static_cast<off_t>(text.find("Zeile", 20 << 20));
+            ASSERT_EQ(::pwrite(file, "XY", 2, at), 2);
+        }
+        ::close(file);
+        char rest[1 << 16];
+        for (ssize_t n; (n = ::read(pipe, rest, sizeof rest)) > 0;) {
+            out.append(rest, static_cast<std::size_t>(n));
+        }
+        ::close(pipe);
+        const TResult r = finish(pid);
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.err.find("Die Eingabe hat sich geändert, während sie gelesen wurde."),
+                  std::string::npos)
+            << c.name << ": " << r.err;
+        EXPECT_EQ(out.find("-----END TARNWORT-----"), std::string::npos) << c.name;
+    }
 }
 
 // Text mode writes a plain text as it was read; only a terminal sees control pictures.

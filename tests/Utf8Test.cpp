@@ -162,9 +162,22 @@ TEST(Utf8, StretchesOfATextThatStaysAsItsBytes) {
           middle + std::string(1, '\0') + middle}) {
         EXPECT_TRUE(TUtf8Bytes(lossy).holdsZeroOr255()) << lossy.size();
     }
-    // A text changed after it was measured is refused where it no longer gives its bytes.
-    text.replace(text.size() / 2, 2, "Ł");
-    EXPECT_THROW(bytes.read(0, whole.size(), [](std::string_view) {}), tarnwort::TCommandError);
+    // A text changed after it was measured is refused where it no longer gives its bytes, and
+    // where it still reads well and gives as many: what comes out is what was measured or
+    // nothing.
+    for (const auto& [at, change] :
+         std::initializer_list<std::pair<std::size_t, std::string>>{{text.size() / 2, "Ł"},
+                                                                    {text.size() / 2, "xy"},
+                                                                    {text.size() - 3, "ab"},
+                                                                    {10, std::string(2, '\0')}}) {
+        std::string changed = text;
+        const TUtf8Bytes measured(changed);
+        changed.replace(at, change.size(), change);
+        ASSERT_EQ(changed.size(), text.size());
+        EXPECT_THROW(measured.read(0, whole.size(), [](std::string_view) {}),
+                     tarnwort::TCommandError)
+            << at;
+    }
 }
 
 // The field rule, character by character, from an independent statement of it: each row is a

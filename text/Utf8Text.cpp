@@ -14,6 +14,9 @@
 #include <cstring>
 #include <vector>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -272,12 +275,10 @@ class TInPlace {
     std::string m_spill;
 };
 
-// Counts the bytes, marks where each piece of them ends and its UTF-8, and looks for a 0 or a
-// 255: in the lanes as they count, in a piece while it is in the cache.
+// Counts the bytes and looks for a 0 or a 255: in the lanes as they count, in a piece while it
+// is in the cache.
 struct TMeasure {
     static constexpr bool kMeasures = true;
-    const char* utf8;
-    std::vector<TUtf8Bytes::TMark>& marks;
     std::size_t size = 0;
     bool zeroOr255 = false;
     // Bytes that were counted, not written.
@@ -285,11 +286,10 @@ struct TMeasure {
         size += count;
         zeroOr255 = zeroOr255 || holdsZeroOr255;
     }
-    void put(const char* piece, std::size_t count, const char* readTo) {
+    void put(const char* piece, std::size_t count, const char* /*readTo*/) {
         zeroOr255 = zeroOr255 || std::memchr(piece, '\0', count) != nullptr ||
                     std::memchr(piece, '\xFF', count) != nullptr;
         size += count;
-        marks.push_back({size, static_cast<std::size_t>(readTo - utf8)});
     }
 };
 
@@ -301,7 +301,7 @@ struct TDiscard {
 constexpr const char* kChanged = "Die Eingabe hat sich geändert, während sie gelesen wurde.";
 
 // Hands on `count` bytes after the first `skip`.
-struct TStretch {
+struct THandOn {
     std::size_t skip;
     std::size_t count;
     const TUtf8Bytes::TTake& take;
@@ -313,6 +313,47 @@ struct TStretch {
             take({piece + skipped, handed});
             count -= handed;
         }
+    }
+};
+
+// The UTF-8 is read in stretches of about this much, each in a copy of its own that stays in
+// the cache; the two bytes before a stretch come with it, as the reading looks at them.
+constexpr std::size_t kStretch = 1 << 18;
+constexpr std::size_t kBefore = 2;
+
+// Where the stretch that starts at `from` ends: about kStretch further, before a byte that
+// begins a character and not right after a CR (whose LF must be read with it).
+std::size_t stretchEnd(std::string_view utf8, std::size_t from) {
+    if (utf8.size() - from <= kStretch) {
+        return utf8.size();
+    }
+    std::size_t end = from + kStretch;
+    const auto continues = [&](std::size_t at) {
+        return (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80 || utf8[at - 1] == '\r';
+    };
+    while (end > from + 1 && continues(end)) {
+        --end;
+    }
+    // A stretch of nothing but continuation bytes and CRs, which no valid text has: the next
+    // place that fits, or the text's end.
+    if (end == from + 1) {
+        for (end = from + kStretch; end < utf8.size() && continues(end); ++end) {
+        }
+    }
+    return end;
+}
+
+// A stretch and the bytes before it in memory of this reading's own, with its checksum.
+struct TCopy {
+    std::vector<char> buffer;
+    std::size_t before = 0;  // the bytes before the stretch, at the buffer's start
+    std::string_view take(std::string_view utf8, std::size_t from, std::size_t end) {
+        before = std::min(kBefore, from);
+        buffer.assign(utf8.data() + from - before, utf8.data() + end);
+        return {buffer.data(), buffer.size()};
+    }
+    std::uint64_t checksum() const {
+        return XXH3_64bits(buffer.data() + before, buffer.size() - before);
     }
 };
 
@@ -371,17 +412,25 @@ std::string BytesFromUtf8(std::string&& utf8) {
 }
 
 TUtf8Bytes::TUtf8Bytes(std::string_view utf8) : m_utf8(withoutByteOrderMark(utf8)) {
-    m_marks.push_back({0, 0});
-    TMeasure sink{m_utf8.data(), m_marks};
-    if (convertBytes(m_utf8, 0, sink, fastestPath())) {
-        // The lanes measure without counting lines: the text read again for the refusal's place.
-        TDiscard discard;
-        if (const std::optional<TFailure> failure =
-                convertBytes(m_utf8, 0, discard, fastestPath())) {
-            refuse(*failure, m_utf8, utf8.size() - m_utf8.size());
+    TMeasure sink;
+    TCopy copy;
+    for (std::size_t from = 0; from < m_utf8.size();) {
+        const std::size_t end = stretchEnd(m_utf8, from);
+        const std::string_view stretch = copy.take(m_utf8, from, end);
+        m_stretches.push_back({from, sink.size, copy.checksum()});
+        if (convertBytes(stretch, copy.before, sink, fastestPath())) {
+            // The text read again whole for the refusal's place (the lanes measure without
+            // counting lines); where it reads well now, it changed while it was read.
+            TDiscard discard;
+            if (const std::optional<TFailure> failure =
+                    convertBytes(m_utf8, 0, discard, fastestPath())) {
+                refuse(*failure, m_utf8, utf8.size() - m_utf8.size());
+            }
+            throw TCommandError(kChanged);
         }
-        throw TCommandError(kChanged);
+        from = end;
     }
+    m_stretches.push_back({m_utf8.size(), sink.size, 0});
     m_size = sink.size;
     m_zeroOr255 = sink.zeroOr255;
 }
@@ -390,16 +439,20 @@ void TUtf8Bytes::read(std::size_t first, std::size_t count, const TTake& take) c
     if (count == 0) {
         return;
     }
-    // From the last mark at or before the first byte to the first at or after the last.
-    const auto byBytes = [](const TMark& mark, std::size_t bytes) { return mark.bytes < bytes; };
-    auto start = std::lower_bound(m_marks.begin(), m_marks.end(), first + 1, byBytes);
-    --start;
-    const auto end = std::lower_bound(start, m_marks.end(), first + count, byBytes);
-    const std::size_t utf8End = end == m_marks.end() ? m_utf8.size() : end->utf8;
-    TStretch sink{first - start->bytes, count, take};
-    // Read again, the text gives what it gave before, unless it was changed meanwhile.
-    if (convertBytes(m_utf8.substr(0, utf8End), start->utf8, sink, fastestPath()) ||
-        sink.count > 0) {
+    // From the last stretch that begins at or before the first byte.
+    const auto byBytes = [](std::size_t bytes, const TStretch& s) { return bytes < s.bytes; };
+    auto at = std::upper_bound(m_stretches.begin(), m_stretches.end() - 1, first, byBytes) - 1;
+    THandOn sink{first - at->bytes, count, take};
+    TCopy copy;
+    for (; sink.count > 0 && at + 1 < m_stretches.end(); ++at) {
+        const std::string_view stretch = copy.take(m_utf8, at->utf8, (at + 1)->utf8);
+        // Read again, each stretch gives what it gave before, unless it was changed meanwhile.
+        if (copy.checksum() != at->checksum ||
+            convertBytes(stretch, copy.before, sink, fastestPath())) {
+            throw TCommandError(kChanged);
+        }
+    }
+    if (sink.count > 0) {
         throw TCommandError(kChanged);
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,12 @@ std::string BytesFromUtf8(std::string&& utf8);
 enum class TPath { Portable, Avx2 };
 bool Available(TPath path);
 std::string BytesFromUtf8By(TPath path, std::string_view utf8);
-// The 8-bit text of a UTF-8 text that stays where it is, never held whole: read once to check
-// and measure it, and then any stretch of it as often as asked, a piece at a time.
+// The 8-bit text of a UTF-8 text that stays where it is (a mapped file, which another program
+// may change meanwhile), never held whole: read once to check and measure it, and then any
+// stretch of it as often as asked, a piece at a time. Each reading takes the text a stretch at
+// a time into memory of its own and reads it there, and every later reading of a stretch must
+// find what the first found (by a 64-bit checksum): what comes out is exactly the text that
+// was checked, or the reading is refused as changed.
 class TUtf8Bytes {
   public:
     // Refuses as BytesFromUtf8 does. The text must outlive this.
@@ -39,16 +44,19 @@ class TUtf8Bytes {
     using TTake = std::function<void(std::string_view)>;
     void read(std::size_t first, std::size_t count, const TTake& take) const;
 
-    struct TMark {
-        std::size_t bytes;  // the bytes up to a piece's end
-        std::size_t utf8;   // and the UTF-8 that they come from
+    // A stretch of the UTF-8 that the text is read in, ending where no character and no CR LF
+    // is cut, and what its first reading found.
+    struct TStretch {
+        std::size_t utf8;   // where it begins
+        std::size_t bytes;  // the bytes before it
+        std::uint64_t checksum;
     };
 
   private:
     std::string_view m_utf8;  // without a byte-order mark
     std::size_t m_size = 0;
     bool m_zeroOr255 = false;
-    std::vector<TMark> m_marks;  // from {0, 0}, in order
+    std::vector<TStretch> m_stretches;  // in order, and one past the last for its end
 };
 // The same for a key; the messages name nothing of the key.
 std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile);
