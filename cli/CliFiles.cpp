@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -220,13 +221,42 @@ std::string inputName(const std::string& path, int argument) {
     return argument > 0 ? "der Eingabedatei (Argument " + std::to_string(argument) + ")" : path;
 }
 
+// Whether a file system's files are safe to map with their pages read in at once: those that
+// keep their data on this machine. On the others (FUSE, network file systems) a page that
+// fails to come waits in the kernel, uninterruptibly, where a read returns its error.
+bool mappable(int fd) {
+    struct statfs system {};
+    if (::fstatfs(fd, &system) != 0) {
+        return false;
+    }
+    constexpr unsigned long kLocal[] = {
+        0xEF53,      // ext2, ext3, ext4
+        0x58465342,  // xfs
+        0x9123683E,  // btrfs
+        0x01021994,  // tmpfs
+        0x858458F6,  // ramfs
+        0xF2F52010,  // f2fs
+        0x2FC12FC1,  // zfs
+        0x794C7630,  // overlayfs
+        0x73717368,  // squashfs
+        0x52654973,  // reiserfs
+        0x3153464A,  // jfs
+        0x4D44,      // vfat
+        0x2011BAB0,  // exfat
+        0x7366746E,  // ntfs3
+    };
+    const auto type = static_cast<unsigned long>(system.f_type);
+    return std::find(std::begin(kLocal), std::end(kLocal), type) != std::end(kLocal);
+}
+
 // A regular file that is not empty, read from its start, mapped, its pages read in at once, and
 // left at its end as reading would leave it (for whoever shares the descriptor, as a shell does
-// with standard input); anything else read.
+// with standard input); anything else, and a file on a file system that is not safe to map,
+// read.
 TInput mapOrRead(int fd, const std::string& name, std::uint64_t maxBytes) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-        ::lseek(fd, 0, SEEK_CUR) == 0) {
+        ::lseek(fd, 0, SEEK_CUR) == 0 && mappable(fd)) {
         if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
             RefuseTooLong();
         }
