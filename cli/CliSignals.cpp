@@ -11,10 +11,30 @@ namespace tarnwort::cli {
 
 namespace {
 
-// Every signal whose default action ends the process, but those that a fault raises (SIGSEGV,
-// SIGBUS, …), whose handlers belong to the runtime.
+// Every signal whose default action ends the process and that comes from outside; with the
+// real-time ones (SIGRTMIN..SIGRTMAX, numbers known only at run time) beside them.
 constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1,
                                   SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR};
+// And those of a fault, which may also be sent.
+constexpr int kFaultSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNWORT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define TARNWORT_SANITIZED 1
+#endif
+#endif
+
+template <class Each>
+void forEachEnding(Each each) {
+    for (const int s : kEndingSignals) {
+        each(s);
+    }
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
+        each(s);
+    }
+}
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // A signal handler reaches nothing but these, so they cannot be passed in; they are written
@@ -46,12 +66,15 @@ const char* volatile g_mappingStart = nullptr;
 volatile std::size_t g_mappingSize = 0;
 
 // A bus error in the mapped input: the file has become shorter than it was when it was mapped.
-// Any other fault is left to the default action, which the return runs again.
+// A SIGBUS sent by another process, and any other fault, clean up and end the process as the
+// signal does by default (a fault by running again on the return).
 void mappingCutShort(int signal, siginfo_t* info, void* /*context*/) {
     const auto* at = static_cast<const char*>(info->si_addr);
     const char* start = g_mappingStart;
-    if (start == nullptr || at < start || at >= start + g_mappingSize) {
+    const bool sent = info->si_code <= 0;  // SI_USER, SI_QUEUE, SI_TKILL: not a page's fault
+    if (sent || start == nullptr || at < start || at >= start + g_mappingSize) {
         ::signal(signal, SIG_DFL);
+        cleanUpAndDie(signal);
         return;
     }
     restoreTerminal();
@@ -115,9 +138,7 @@ void setHandlers(const int (&signals)[3], void (*handler)(int)) {
 TSignalsHeld::TSignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (const int s : kEndingSignals) {
-        sigaddset(&held, s);
-    }
+    forEachEnding([&held](int s) { sigaddset(&held, s); });
     sigprocmask(SIG_BLOCK, &held, &m_previous);
 }
 
@@ -125,16 +146,35 @@ TSignalsHeld::~TSignalsHeld() {
     sigprocmask(SIG_SETMASK, &m_previous, nullptr);
 }
 
-void InstallSignalCleanup() {
+#if defined(TARNWORT_SANITIZED)
+const bool kCleansUpAfterFaults = false;
+#else
+const bool kCleansUpAfterFaults = true;
+#endif
+
+namespace {
+
+void cleanUpOn(int signal) {
     struct sigaction action {};
     action.sa_handler = cleanUpAndDie;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (const int s : kEndingSignals) {
+    sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallSignalCleanup() {
+    forEachEnding([](int s) {
         struct sigaction old {};
         // A signal that was ignored when we started (nohup) stays ignored.
         if (sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
-            sigaction(s, &action, nullptr);
+            cleanUpOn(s);
+        }
+    });
+    if (kCleansUpAfterFaults) {
+        for (const int s : kFaultSignals) {
+            cleanUpOn(s);
         }
     }
     signal(SIGXFSZ, SIG_IGN);
@@ -194,7 +234,11 @@ void GuardMapping(const void* start, std::size_t size) {
 }
 
 void ReleaseMapping() {
-    ::signal(SIGBUS, SIG_DFL);
+    if (kCleansUpAfterFaults) {
+        cleanUpOn(SIGBUS);
+    } else {
+        ::signal(SIGBUS, SIG_DFL);
+    }
     const TSignalsHeld held;
     g_mappingStart = nullptr;
     g_mappingSize = 0;

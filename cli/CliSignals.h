@@ -11,10 +11,13 @@ struct termios;
 
 namespace tarnwort::cli {
 
-// Installs the handlers once, for every signal whose default is to end the process and that
-// another process or the terminal can send. SIGXFSZ is ignored, so that a write past the
-// file-size limit fails with EFBIG and is reported like a full disk.
+// Installs the handlers once, for every signal whose default is to end the process: those that
+// another process or the terminal sends, the real-time ones, and those of a fault (SIGSEGV,
+// SIGBUS, SIGABRT, …), which clean up and then end the process as the fault would have. Under
+// the sanitizers the faults stay theirs (kCleansUpAfterFaults is false). SIGXFSZ is ignored,
+// so that a write past the file-size limit fails with EFBIG and is reported like a full disk.
 void InstallSignalCleanup();
+extern const bool kCleansUpAfterFaults;
 
 // While a prompt runs: an ending signal first restores saved; SIGTSTP, SIGTTIN and SIGTTOU
 // restore saved and stop the process, and when it goes on set quiet again and redraw the
@@ -26,7 +29,8 @@ void ReleasePrompt();
 void GuardFile(const char* path);
 void ReleaseFile();
 // While guarded, a fault in reading the mapped input (the file was cut short under it) ends the
-// process with a German message, after the cleanup above, instead of the runtime's crash.
+// process with a German message, after the cleanup above, instead of the runtime's crash. A
+// SIGBUS that was sent, not raised by a page, ends it as that signal, after the cleanup.
 void GuardMapping(const void* start, std::size_t size);
 void ReleaseMapping();
 

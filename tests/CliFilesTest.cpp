@@ -13,9 +13,10 @@
 #include <unistd.h>
 
 #include <sys/inotify.h>
-#include <chrono>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -80,15 +81,22 @@ TEST_P(OutputFile, ReplacesTheFileAndKeepsItsMode) {
     EXPECT_EQ(names().size(), 2u);
 }
 
-// In a child process, which the signal ends: each signal whose default ends a process. The
-// temporary, while it is written, is its owner's only.
+// In a child process, which the signal ends: each signal whose default ends a process, the
+// real-time ones and those of a fault among them (sent here; a fault raised ends the same way).
+// The temporary, while it is written, is its owner's only.
 TEST_P(OutputFile, ASignalWhileWritingLeavesTheOldFile) {
     ::chmod(out().c_str(), 0644);
-    for (const int signal :
-         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU}) {
+    std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,  SIGPIPE, SIGALRM,
+                                SIGUSR1, SIGUSR2, SIGXCPU, SIGRTMIN, SIGRTMAX};
+    if (tarnwort::cli::kCleansUpAfterFaults) {
+        signals.insert(signals.end(), {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS});
+    }
+    for (const int signal : signals) {
         const std::string data(256 << 20, 'x');
         const pid_t pid = ::fork();
         if (pid == 0) {
+            const rlimit noCore{0, 0};  // the faults' core files are of no use here
+            ::setrlimit(RLIMIT_CORE, &noCore);
             tarnwort::cli::InstallSignalCleanup();
             WriteOutput(out(), data, GetParam());
             ::_exit(0);
@@ -111,7 +119,7 @@ TEST_P(OutputFile, ASignalWhileWritingLeavesTheOldFile) {
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writing ended before the signal came";
         EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_EQ(names(), std::vector<std::string>{"out"});
+        EXPECT_EQ(names(), std::vector<std::string>{"out"}) << strsignal(signal);
         EXPECT_EQ(content(), "vorher");
     }
 }
@@ -207,6 +215,22 @@ TEST(InputFile, MappedAsReadAndCutShortWithAMessage) {
             std::exit(last == 'e' ? 0 : 2);
         },
         testing::ExitedWithCode(1), "Eingabedatei ist kürzer geworden");
+    EXPECT_FALSE(fs::exists(temporary));
+    // A SIGBUS that another process sends while the input is mapped is that signal, not a
+    // file cut short: the temporary goes, and the process ends by it.
+    std::ofstream(path, std::ios::binary) << bytes;
+    EXPECT_EXIT(
+        {
+            rlimit noCore{};  // no core file
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            tarnwort::cli::InstallSignalCleanup();
+            std::ofstream(temporary) << "halb";
+            tarnwort::cli::GuardFile(temporary.c_str());
+            const tarnwort::cli::TInput input = tarnwort::cli::MapFile(path, 1 << 20);
+            ::kill(::getpid(), SIGBUS);
+            std::exit(input.view().size() == bytes.size() ? 0 : 2);
+        },
+        testing::KilledBySignal(SIGBUS), "");
     EXPECT_FALSE(fs::exists(temporary));
 }
 
