@@ -79,6 +79,9 @@ TSecret readLine(int tty, const termios& saved) {
     bool done = false;
     while (!done) {
         const ssize_t got = ::read(tty, buffer, sizeof buffer);
+        if (TakeBegunAgain()) {
+            Wipe(k);  // typed before a stop: the prompt, drawn again, asks afresh
+        }
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;  // a stop and a continue, or the terminal's settings put back
         }
@@ -118,7 +121,7 @@ class TQuietTerminal {
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
         quiet.c_cc[VMIN] = 1;
         quiet.c_cc[VTIME] = 0;
-        GuardPrompt(tty, saved, quiet);
+        GuardPrompt(tty, device, saved, quiet);
         ::tcsetattr(tty, TCSAFLUSH, &quiet);
     }
     ~TQuietTerminal() {

@@ -1,5 +1,6 @@
 #include "cli/CliSignals.h"
 
+#include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // A signal handler reaches nothing but these, so they cannot be passed in; they are written
 // only while the signals are held.
 volatile std::sig_atomic_t g_terminalFd = -1;
+volatile std::sig_atomic_t g_deviceFd = -1;  // the terminal's lock, while a prompt holds it
 termios g_terminal{};
 termios g_quiet{};
 const char* volatile g_prompt = nullptr;
@@ -93,13 +95,19 @@ void writePrompt() {
     }
 }
 
-// Ctrl+Z at the prompt: the terminal as it was while stopped, then no echo and the prompt again.
+// Set when the process goes on after a stop at the prompt: what was typed before is dropped.
+volatile std::sig_atomic_t g_begunAgain = 0;
+
+// Ctrl+Z at the prompt: the terminal as it was while stopped; going on is goOn's.
 void stopHere(int signal) {
     const int saved = errno;
     restoreTerminal();
+    if (g_deviceFd >= 0) {
+        ::flock(g_deviceFd, LOCK_UN);
+    }
     // The signal again with its default action, let through here: the process stops on this
-    // line and goes on after it. A process group without a shell to continue it (one that
-    // setsid started) is not stopped, and goes on at once.
+    // line and goes on after it (SIGCONT's handler runs first). A process group without a
+    // shell to continue it (one that setsid started) is not stopped, and goes on at once.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
     sigset_t only;
@@ -107,19 +115,25 @@ void stopHere(int signal) {
     sigaddset(&only, signal);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     ::signal(signal, stopHere);
-    if (g_terminalFd >= 0) {
-        ::tcsetattr(g_terminalFd, TCSANOW, &g_quiet);
-        writePrompt();
-    }
     errno = saved;
 }
 
-// A stop that could not be caught (SIGSTOP), and then a continue: no echo again, in case the
-// shell has set the terminal back meanwhile.
+// Going on after any stop (Ctrl+Z, or SIGSTOP, which cannot be caught): no echo again, in case
+// the shell has set the terminal back meanwhile, and the answer begun again, as the screen
+// that the shell drew on shows nothing of it; the prompt says so.
 void goOn(int) {
     const int saved = errno;
+    if (g_deviceFd >= 0) {
+        // After another prompt that took the terminal meanwhile, if one did.
+        while (::flock(g_deviceFd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
     if (g_terminalFd >= 0) {
         ::tcsetattr(g_terminalFd, TCSANOW, &g_quiet);
+        g_begunAgain = 1;
+        constexpr char kAgain[] = "\r\n(Nach dem Anhalten beginnt die Eingabe neu.)\r\n";
+        [[maybe_unused]] const ssize_t ignored = ::write(g_terminalFd, kAgain, sizeof kAgain - 1);
+        writePrompt();
     }
     errno = saved;
 }
@@ -180,12 +194,13 @@ void InstallSignalCleanup() {
     signal(SIGXFSZ, SIG_IGN);
 }
 
-void GuardPrompt(int fd, const termios& saved, const termios& quiet) {
+void GuardPrompt(int fd, int device, const termios& saved, const termios& quiet) {
     {
         const TSignalsHeld held;
         g_terminal = saved;
         g_quiet = quiet;
         g_terminalFd = fd;
+        g_deviceFd = device;
     }
     setHandlers(kStopSignals, stopHere);
     struct sigaction action {};
@@ -198,11 +213,19 @@ void SetPromptText(const char* prompt) {
     g_prompt = prompt;
 }
 
+bool TakeBegunAgain() {
+    const TSignalsHeld held;
+    const bool again = g_begunAgain != 0;
+    g_begunAgain = 0;
+    return again;
+}
+
 void ReleasePrompt() {
     setHandlers(kStopSignals, SIG_DFL);
     signal(SIGCONT, SIG_DFL);
     const TSignalsHeld held;
     g_terminalFd = -1;
+    g_deviceFd = -1;
     g_prompt = nullptr;
 }
 

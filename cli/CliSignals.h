@@ -20,10 +20,13 @@ void InstallSignalCleanup();
 extern const bool kCleansUpAfterFaults;
 
 // While a prompt runs: an ending signal first restores saved; SIGTSTP, SIGTTIN and SIGTTOU
-// restore saved and stop the process, and when it goes on set quiet again and redraw the
-// prompt; SIGCONT after another stop sets quiet again.
-void GuardPrompt(int fd, const termios& saved, const termios& quiet);
+// restore saved, give back the terminal's lock (device, where there is one) so that another
+// prompt need not wait for a stopped one, and stop the process; going on after any stop takes
+// the lock again, sets quiet again, says that the answer begins again and redraws the prompt.
+void GuardPrompt(int fd, int device, const termios& saved, const termios& quiet);
 void SetPromptText(const char* prompt);  // a string literal
+// Whether the process went on after a stop since last asked: the answer begins again.
+bool TakeBegunAgain();
 void ReleasePrompt();
 // While guarded, a signal first removes the file.
 void GuardFile(const char* path);

@@ -176,9 +176,12 @@ bool stopped(pid_t pid) {
 }
 
 // Ctrl+Z stops the prompt with the terminal as it was, and fg brings back no echo and the
-// prompt: the rest of the key is not shown. The program runs as a shell runs a job: in a
-// process group of its own in the foreground, with the shell in the same session.
-TEST_F(CliPrompt, StopAndContinueKeepTheRestOfTheKeyHidden) {
+// prompt, which says that the answer begins again: what was typed before the stop is dropped,
+// as the screen shows nothing of it, and the key typed afresh is not shown. The program runs
+// as a shell runs a job: in a process group of its own in the foreground, with the shell in
+// the same session. While it is stopped, the shell runs a second prompt on the terminal, which
+// does not wait for the stopped one; the shell then takes the first back to the foreground.
+TEST_F(CliPrompt, StopAndContinueBeginTheHiddenAnswerAgain) {
     const std::string block = withKey({"encrypt", "--unsealed"}, "Text").out;
     int pidPipe[2];
     ASSERT_EQ(::pipe(pidPipe), 0);
@@ -189,44 +192,68 @@ TEST_F(CliPrompt, StopAndContinueKeepTheRestOfTheKeyHidden) {
     m_terminal = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
     write("stdin", block);
     const std::string in = path("stdin"), out = path("stdout"), err = path("stderr");
+    const std::string out2 = path("stdout2");
     const pid_t shell = ::fork();
     if (shell == 0) {
         ::setsid();
         const int tty = ::open(terminal.c_str(), O_RDWR);
         ::signal(SIGTTOU, SIG_IGN);
-        const pid_t job = ::fork();
-        if (job == 0) {
-            ::setpgid(0, 0);
-            ::signal(SIGTTOU, SIG_DFL);
-            ::dup2(::open(in.c_str(), O_RDONLY), 0);
-            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-            ::execl(TARNWORT_CLI, TARNWORT_CLI, "decrypt", nullptr);
-            ::_exit(127);
-        }
-        ::setpgid(job, job);
-        ::tcsetpgrp(tty, job);
+        const auto run = [&](const std::string& output) {
+            const pid_t job = ::fork();
+            if (job == 0) {
+                ::setpgid(0, 0);
+                ::signal(SIGTTOU, SIG_DFL);
+                ::dup2(::open(in.c_str(), O_RDONLY), 0);
+                ::dup2(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+                ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600), 2);
+                ::execl(TARNWORT_CLI, TARNWORT_CLI, "decrypt", nullptr);
+                ::_exit(127);
+            }
+            ::setpgid(job, job);
+            ::tcsetpgrp(tty, job);
+            return job;
+        };
+        const pid_t job = run(out);
         [[maybe_unused]] const ssize_t told = ::write(pidPipe[1], &job, sizeof job);
         int status = 0;
-        while (::waitpid(job, &status, 0) != job) {
+        // Stopped: the second job in the foreground, to its end; then the first again. The
+        // test sends the first its SIGCONT, as fg would.
+        while (::waitpid(job, &status, WUNTRACED) != job) {
+        }
+        if (WIFSTOPPED(status)) {
+            const pid_t second = run(out2);
+            while (::waitpid(second, &status, 0) != second) {
+            }
+            ::tcsetpgrp(tty, job);
+            [[maybe_unused]] const ssize_t done = ::write(pidPipe[1], &second, sizeof second);
+            while (::waitpid(job, &status, 0) != job) {
+            }
         }
         ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
     }
     pid_t job = 0;
     ASSERT_EQ(::read(pidPipe[0], &job, sizeof job), ssize_t(sizeof job));
-    ::close(pidPipe[0]);
-    ::close(pidPipe[1]);
     screenUntil("Schlüssel: ");
     type("Wie");
     readByTheProgram();
     type("\x1a");  // Ctrl+Z
     ASSERT_TRUE(stopped(job));
+    // The second prompt comes at once, though the first holds the terminal, stopped.
+    m_screen.clear();
+    ASSERT_TRUE(screenUntil("Schlüssel: ").ends_with("Schlüssel: ")) << m_screen;
+    type("Wiesen\n");
+    pid_t second = 0;
+    ASSERT_EQ(::read(pidPipe[0], &second, sizeof second), ssize_t(sizeof second));
+    ::close(pidPipe[0]);
+    ::close(pidPipe[1]);
+    EXPECT_EQ(read("stdout2"), "Text");
     EXPECT_TRUE(echoes());
     m_screen.clear();
     ::kill(job, SIGCONT);  // fg
-    EXPECT_NE(screenUntil("Schlüssel: ").find("Schlüssel: "), std::string::npos);
+    EXPECT_NE(screenUntil("Schlüssel: ").find("(Nach dem Anhalten beginnt die Eingabe neu.)"),
+              std::string::npos);
     EXPECT_FALSE(echoes());
-    type("sen\n");
+    type("Wiesen\n");
     const TResult r = finish(shell);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Text");
