@@ -153,6 +153,13 @@ TSignalsHeld::TSignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
     forEachEnding([&held](int s) { sigaddset(&held, s); });
+    // A fault's signal sent meanwhile waits too; one that a fault raises cannot be held, and
+    // ends the process as it would anyway.
+    if (kCleansUpAfterFaults) {
+        for (const int s : kFaultSignals) {
+            sigaddset(&held, s);
+        }
+    }
     sigprocmask(SIG_BLOCK, &held, &m_previous);
 }
 
