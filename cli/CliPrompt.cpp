@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace tarnwort::cli {
@@ -140,7 +141,48 @@ class TQuietTerminal {
     termios m_saved;
 };
 
+void lock(int device) {
+    if (device >= 0) {
+        while (::flock(device, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+// The terminal as EchoOffUntilPrompt found it, for the prompt to give back, and where it is.
+std::optional<termios> g_found;
+int g_foundFd = -1;
+
+// A run that ends before its prompt (its input refused) gives the terminal back as well.
+void giveBackFound() {
+    if (g_found && g_foundFd >= 0) {
+        ::tcsetattr(g_foundFd, TCSANOW, &*g_found);
+    }
+}
+
 }  // namespace
+
+void EchoOffUntilPrompt() {
+    const TFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (tty.get() < 0 || ::isatty(tty.get()) != 1) {
+        return;
+    }
+    const TFd device(openTerminalDevice(tty.get()));
+    lock(device.get());
+    termios found{};
+    if (::tcgetattr(tty.get(), &found) == 0) {
+        termios quiet = found;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        g_found = found;
+        g_foundFd = ::fcntl(tty.get(), F_DUPFD_CLOEXEC, 0);
+        // A signal that ends the run meanwhile gives the terminal back as it was found.
+        GuardTerminal(g_foundFd, found);
+        std::atexit(giveBackFound);
+        ::tcsetattr(tty.get(), TCSANOW, &quiet);
+    }
+    if (device.get() >= 0) {
+        ::flock(device.get(), LOCK_UN);
+    }
+}
 
 std::optional<TSecret> PromptKey(bool twice) {
     const TFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
@@ -149,15 +191,16 @@ std::optional<TSecret> PromptKey(bool twice) {
     }
     // One prompt at a time on a terminal (encrypt | decrypt, both asking), for the whole
     // exchange; the settings are taken once the lock is held, so that they are the terminal's
-    // own and not another prompt's.
+    // own and not another prompt's (or, where echo went off before, as they were then).
     const TFd device(openTerminalDevice(tty.get()));
-    if (device.get() >= 0) {
-        while (::flock(device.get(), LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
+    lock(device.get());
     termios saved{};
     if (::tcgetattr(tty.get(), &saved) != 0) {
         return std::nullopt;
+    }
+    if (g_found) {
+        saved = *g_found;
+        g_found.reset();  // given back by the prompt from here on
     }
     std::optional<TSecret> key;
     {

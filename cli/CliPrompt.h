@@ -16,4 +16,11 @@ using secret::TSecret;
 // terminal.
 std::optional<TSecret> PromptKey(bool twice);
 
+// For a run that reads its input before it asks (decrypt at the end of "encrypt | decrypt"):
+// echo goes off on the controlling terminal now, so that a key typed ahead while the input is
+// still coming (while the run before it seals) is never shown; the prompt gives the terminal
+// back as it was found here. The settings are taken under the terminal's lock, so that they
+// are the terminal's own and not another prompt's. Does nothing without a terminal.
+void EchoOffUntilPrompt();
+
 }  // namespace tarnwort::cli

@@ -216,6 +216,12 @@ void GuardPrompt(int fd, int device, const termios& saved, const termios& quiet)
     sigaction(SIGCONT, &action, nullptr);
 }
 
+void GuardTerminal(int fd, const termios& saved) {
+    const TSignalsHeld held;
+    g_terminal = saved;
+    g_terminalFd = fd;
+}
+
 void SetPromptText(const char* prompt) {
     g_prompt = prompt;
 }

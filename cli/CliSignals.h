@@ -25,6 +25,8 @@ extern const bool kCleansUpAfterFaults;
 // the lock again, sets quiet again, says that the answer begins again and redraws the prompt.
 void GuardPrompt(int fd, int device, const termios& saved, const termios& quiet);
 void SetPromptText(const char* prompt);  // a string literal
+// Until the prompt: an ending signal restores saved on fd (which this keeps open).
+void GuardTerminal(int fd, const termios& saved);
 // Whether the process went on after a stop since last asked: the answer begins again.
 bool TakeBegunAgain();
 void ReleasePrompt();

@@ -108,6 +108,10 @@ int main(int argc, char** argv) {
         // waits until the first one has its key and the block has come.
         TInput input;
         if (!options.encrypt) {
+            // A key typed ahead while the input still comes is not shown.
+            if (!options.keyFile && !options.keyFd && ::isatty(STDIN_FILENO) != 1) {
+                EchoOffUntilPrompt();
+            }
             input = readInput();
         }
         std::optional<TSecret> keyInput = keyInputOf(options);

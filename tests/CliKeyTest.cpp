@@ -109,6 +109,20 @@ class CliPrompt : public Cli {
         return (t.c_lflag & ECHO) != 0 && (t.c_lflag & ICANON) != 0;
     }
 
+    // Until the terminal reads lines without echo: a run that has not asked yet has turned
+    // echo off (a prompt also turns off reading in lines).
+    bool untilQuietLines() const {
+        for (int waited = 0; waited < 5000; waited += 5) {
+            termios t{};
+            ::tcgetattr(m_terminal, &t);
+            if ((t.c_lflag & ECHO) == 0 && (t.c_lflag & ICANON) != 0) {
+                return true;
+            }
+            ::usleep(5000);
+        }
+        return false;
+    }
+
     int m_master = -1;
     int m_terminal = -1;
     std::string m_screen;
@@ -277,7 +291,8 @@ TEST_F(CliPrompt, EncryptRefusesTwoDifferentKeys) {
 
 // Two prompting runs in one pipe on one terminal: decrypt waits for its block, and each
 // prompt holds the terminal until it has its key, so that the prompts come one after another
-// (three in all: encrypt asks twice) and the terminal ends as it was. In "decrypt | encrypt"
+// (three in all: encrypt asks twice) and the terminal ends as it was; what is typed between
+// them is never shown. In "decrypt | encrypt"
 // both ask at once, and only the lock keeps them apart.
 TEST_F(CliPrompt, TwoPromptsInAPipeTakeTurns) {
     const std::string block = withKey({"encrypt", "--unsealed"}, "Grüße\n").out;
@@ -317,10 +332,19 @@ TEST_F(CliPrompt, TwoPromptsInAPipeTakeTurns) {
             screenUntil(": ");
             ASSERT_TRUE(m_screen.ends_with(": ")) << first << ": " << m_screen;
             EXPECT_EQ(m_screen.find("Schlüssel"), m_screen.rfind("Schlüssel")) << m_screen;
+            // A key typed ahead while encrypt seals, before decrypt asks, is not shown (and
+            // the prompt, when it comes, starts empty).
+            EXPECT_EQ(m_screen.find("Vorgetippt"), std::string::npos) << m_screen;
             m_screen.clear();
             type("Wiesen\n");
             screenUntil("\n");
             m_screen.erase(0, m_screen.find('\n') + 1);
+            if (encryptFirst && answered == 1) {
+                // As soon as encrypt has given the terminal back, and decrypt, waiting for the
+                // block, has echo off.
+                EXPECT_TRUE(untilQuietLines());
+                type("Vorgetippt");
+            }
         }
         const TResult r = finish(session);
         EXPECT_EQ(r.status, 0) << first << ": " << r.err;
