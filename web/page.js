@@ -12,8 +12,12 @@
   // While a command runs, nothing else changes the fields.
   const busyButtons = [...buttons, $("einfuegen"), $("datei-waehlen")];
 
-  // The largest file that the page opens: beyond it the browser's field is slow to hold it.
-  const kFileLimit = 32 * 1024 * 1024;
+  // The most that a field takes (in characters): laying out more takes the browser longer than
+  // about a second. A larger file that is opened is held beside the field, and a larger plain
+  // text is saved as a file. The largest file that the page opens at all:
+  const kFieldLimit = 1 << 20;
+  const kFileLimit = 64 * 1024 * 1024;
+  const mib = (characters) => (characters / 1048576).toFixed(1);
 
   const words = {
     de: {
@@ -37,8 +41,15 @@
       opened: (name) => `Die Datei „${name}“ ist geöffnet. Jetzt den Schlüssel eingeben und ` +
                         "„Entschlüsseln“ wählen.",
       notText: (name) => `Die Datei „${name}“ ist keine Textdatei; nichts wurde geändert.`,
-      tooLarge: (name) => `Die Datei „${name}“ ist größer als 32 MiB; so große Texte öffnet ` +
+      tooLarge: (name) => `Die Datei „${name}“ ist größer als 64 MiB; so große Texte öffnet ` +
                           "tarnwort-cli. Nichts wurde geändert.",
+      held: ([name, size]) => `Die Datei „${name}“ (${size} MiB) ist geöffnet, aber zu groß, ` +
+                              "um sie hier zu zeigen; „Entschlüsseln“ liest sie.",
+      plainTooLarge: (size) => `Der entschlüsselte Text (${size} MiB) ist zu groß für das ` +
+                               "Feld: mit „Als Datei speichern“ speichern.",
+      pasteTooLarge: "Der Text ist zu groß zum Einfügen (mehr als 1 MiB). Ihn als Datei " +
+                     "speichern und mit „Datei öffnen“ öffnen.",
+      fileNamePlain: "tarnwort-klartext.txt",
       unreadable: (name) => `Die Datei „${name}“ ließ sich nicht lesen; nichts wurde geändert.`,
       saved: (name) => `Der Textblock wird als „${name}“ gespeichert.`,
       shared: "Der Textblock wurde geteilt.",
@@ -66,8 +77,15 @@
                    "or press Ctrl+V.",
       opened: (name) => `The file “${name}” is open. Now enter the key and choose “Decrypt”.`,
       notText: (name) => `The file “${name}” is not a text file; nothing was changed.`,
-      tooLarge: (name) => `The file “${name}” is larger than 32 MiB; texts that large are ` +
+      tooLarge: (name) => `The file “${name}” is larger than 64 MiB; texts that large are ` +
                           "opened by tarnwort-cli. Nothing was changed.",
+      held: ([name, size]) => `The file “${name}” (${size} MiB) is open, but too large to ` +
+                              "show here; “Decrypt” reads it.",
+      plainTooLarge: (size) => `The decrypted text (${size} MiB) is too large for the field: ` +
+                               "save it with “Save as file”.",
+      pasteTooLarge: "The text is too large to paste (more than 1 MiB). Save it as a file and " +
+                     "open it with “Open file”.",
+      fileNamePlain: "tarnwort-plain-text.txt",
       unreadable: (name) => `The file “${name}” could not be read; nothing was changed.`,
       saved: (name) => `The text block is saved as “${name}”.`,
       shared: "The text block has been shared.",
@@ -181,14 +199,28 @@
     }
   });
 
-  // The result of the last command: the field it went into, and whether it is a block.
+  // The result of the last command: the field it went into, and whether it is a block; or a
+  // plain text too large for its field, which only a file takes.
   let result = null;
   function showResultActions() {
-    $("kopieren").hidden = !result;
+    $("kopieren").hidden = !result || Boolean(result.plain);
     const block = Boolean(result?.block);
-    $("speichern").hidden = !block;
+    $("speichern").hidden = !block && !result?.plain;
     $("teilen").hidden = !block || typeof navigator.share !== "function";
   }
+
+  // A received file too large for its field, held beside it: decrypt reads it instead.
+  let held = null;
+  function hold(text, name) {
+    held = text === null ? null : { text, name };
+    $("gehalten").hidden = held === null;
+    if (held) {
+      undo = null;
+      replace(ausgabe, "");
+      $("gehalten").textContent = t().held([name, mib(text.length)]);
+    }
+  }
+  ausgabe.addEventListener("input", () => hold(null));
 
   // The engine in SIMD lanes where the browser has them, else the portable one: its compiled
   // wasm, and its worker's script.
@@ -286,7 +318,7 @@
       answer = await runInWorker(worker, {
         type: "run",
         op: encrypting ? "encrypt" : "decrypt",
-        text: encrypting ? before.eingabe : before.ausgabe,
+        text: encrypting ? before.eingabe : held?.text ?? before.ausgabe,
         other: encrypting ? "" : before.eingabe,
         key: schluessel.value,
         simple: $("einfach").checked,
@@ -304,17 +336,25 @@
     if (done) {
       const destination = encrypting ? ausgabe : eingabe;
       undo = null;
-      if (answer.moved) {
-        // The block was in the plain text's field; it goes where received texts stand.
-        ausgabe.value = before.eingabe;
-        eingabe.value = answer.field;
+      if (!encrypting && answer.field.length > kFieldLimit) {
+        // Too large to be laid out in its field: saved as a file instead, on the user's word.
+        result = { plain: answer.field };
+        showResultActions();
+        say(answer.message, { next: t().plainTooLarge(mib(answer.field.length)) });
+        $("speichern").focus();
       } else {
-        replace(destination, answer.field);
+        if (answer.moved) {
+          // The block was in the plain text's field; it goes where received texts stand.
+          ausgabe.value = before.eingabe;
+          eingabe.value = answer.field;
+        } else {
+          replace(destination, answer.field);
+        }
+        result = { field: destination, block: encrypting };
+        showResultActions();
+        offerUndo();
+        bringIntoView(destination);
       }
-      result = { field: destination, block: encrypting };
-      showResultActions();
-      offerUndo();
-      bringIntoView(destination);
     }
     // The worker is ended after every command, and its memory with it: whatever copy of the
     // key or a text a buffer of the engine still held goes too. The module is compiled once;
@@ -356,14 +396,18 @@
     showResultActions();
   });
   $("speichern").addEventListener("click", () => {
+    const plain = result?.plain;
+    const name = plain ? t().fileNamePlain : t().fileName;
     const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([ausgabe.value], { type: "text/plain" }));
-    link.download = t().fileName;
+    link.href = URL.createObjectURL(new Blob([plain ?? ausgabe.value], { type: "text/plain" }));
+    link.download = name;
     document.body.append(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    sayOwn("saved", { arg: t().fileName });
+    if (!plain) {
+      sayOwn("saved", { arg: name });
+    }
     showResultActions();
   });
   $("teilen").addEventListener("click", async () => {
@@ -379,11 +423,29 @@
   // Received texts: pasted from the clipboard, or a file opened or dropped.
   const receive = (text, name, arg) => {
     undo = null;
-    replace(ausgabe, text);
+    hold(null);
+    if (text.length > kFieldLimit && name === "opened") {
+      hold(text, arg);
+    } else if (text.length > kFieldLimit) {
+      sayOwn("pasteTooLarge", { failed: true });
+      return;
+    } else {
+      replace(ausgabe, text);
+    }
     sayOwn(name, { arg });
     offerUndo();
     schluessel.focus();
   };
+  // A paste that would make a field larger than it takes is refused, and the file way offered.
+  for (const field of [eingabe, ausgabe]) {
+    field.addEventListener("paste", (event) => {
+      const pasted = event.clipboardData?.getData("text/plain") ?? "";
+      if (field.value.length + pasted.length > kFieldLimit) {
+        event.preventDefault();
+        sayOwn("pasteTooLarge", { failed: true });
+      }
+    });
+  }
   if (typeof navigator.clipboard?.readText === "function") {
     $("einfuegen").hidden = false;
     $("einfuegen").addEventListener("click", async () => {

@@ -172,6 +172,55 @@ for (const screen of screens) {
   });
 }
 
+describe("texts too large for a field", () => {
+  let page;
+  before(async () => {
+    page = await open(screens[0]);
+  });
+  after(() => page.close());
+
+  test("a large file is held beside the field, and its plain text is saved as a file",
+       async () => {
+    const large = "Eine lange Zeile mit Umlauten: Grüße aus Köln.\n".repeat(32000);  // 1.5 MiB
+    fs.writeFileSync(path.join(dir, "gross.txt"),
+                     execFileSync(cli, ["encrypt", "--unsealed", "--key-file", path.join(dir, "key")],
+                                  { input: large, maxBuffer: 1 << 26 }));
+    await fill(page, { eingabe: "", ausgabe: "", schluessel: key });
+    await (await page.$("#datei")).uploadFile(path.join(dir, "gross.txt"));
+    await page.waitForFunction(() => !document.getElementById("gehalten").hidden);
+    assert.match(await page.$eval("#gehalten", (e) => e.textContent), /„gross\.txt“ \(2\.\d MiB\)/);
+    assert.equal((await state(page)).ausgabe, "");
+    await press(page, screens[0], "entschluesseln");
+    const shown = await state(page);
+    assert.equal(shown.eingabe, "");  // not laid out in the field
+    assert.match(await page.$eval("#weiter", (e) => e.textContent), /mit „Als Datei speichern“/);
+    assert.equal(await page.$eval("#speichern", (e) => e.hidden), false);
+    assert.equal(shown.focused, "speichern");
+  });
+
+  test("a paste larger than a field takes is refused, with the file way offered", async () => {
+    // The clipboard filled by a copy with the keys, whose handler gives the large text.
+    await page.evaluate(() => {
+      document.addEventListener("copy", (event) => {
+        event.clipboardData.setData("text/plain", "x".repeat((1 << 20) + 1));
+        event.preventDefault();
+      }, { once: true });
+    });
+    const ctrl = async (letter) => {
+      await page.keyboard.down("Control");
+      await page.keyboard.press(letter);
+      await page.keyboard.up("Control");
+    };
+    await fill(page, { eingabe: "Entwurf" });
+    await page.focus("#eingabe");
+    await ctrl("c");
+    await ctrl("v");
+    await said(page, "Der Text ist zu groß zum Einfügen (mehr als 1 MiB). Ihn als Datei " +
+                     "speichern und mit „Datei öffnen“ öffnen.");
+    assert.equal((await state(page)).eingabe, "Entwurf");
+  });
+});
+
 describe("in English", () => {
   let page;
   before(async () => {
