@@ -359,6 +359,17 @@ TEST_F(CliPrompt, TwoPromptsInAPipeTakeTurns) {
     }
 }
 
+// A key descriptor that is a terminal would show the key as it is typed: refused, with the
+// prompt named instead.
+TEST_F(CliPrompt, AKeyDescriptorOnATerminalIsRefused) {
+    const TResult r =
+        finish(startOnTerminal({"encrypt", "--unsealed", "--key-fd", "1"}, "Text", true));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "tarnwort-cli: Der Dateideskriptor 1 ist ein Terminal, das den Schlüssel beim "
+              "Tippen zeigen würde: ohne --key-fd fragt tarnwort-cli selbst, ohne Echo.\n");
+}
+
 // Raw bytes would drive the terminal: they go only into a file.
 TEST_F(CliPrompt, RawBytesNeverGoToATerminal) {
     const std::string simple = withKey({"encrypt", "--unsealed"}, "Text").out;
