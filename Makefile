@@ -1,19 +1,25 @@
-# Tarnwort's commands. Every target that builds installs what is missing first.
+# Tarnwort's commands. Every target that builds installs what it is missing first, and only
+# that: make run what the window needs, make web what the page needs, the others everything.
 JOBS    ?= $(shell nproc)
 GEN     := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 BUILD   := build
+RUN     := build-run
 SAN     := build-sanitize
 RELEASE := build-release
 WEB     := build-web
 # emcc runs its JavaScript tools with the machine's Node.js, which does not look here itself.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: format all deps build test test-plain test-sanitize test-web web bench fuzz run install package clean
+.PHONY: format all deps deps-window deps-web build test test-plain test-sanitize test-web web bench fuzz run install package clean
 
 all: build
 
 deps:
-	@tools/install-deps
+	@tools/install-deps alles
+deps-window:
+	@tools/install-deps fenster
+deps-web:
+	@tools/install-deps seite
 
 # Hardened as Debian builds its packages (stack protector, fortified functions, read-only
 # relocations bound at start), for the programs that are installed and packaged.
@@ -40,7 +46,7 @@ test-sanitize: deps
 	cd $(SAN) && ctest --output-on-failure -j $(JOBS)
 
 # The offline page: one HTML file with the engine compiled to WebAssembly.
-web: deps
+web: deps-web
 	tools/fetch-sodium-source $(WEB)/sodium-src
 	emcmake cmake -S . -B $(WEB) $(GEN) -DCMAKE_BUILD_TYPE=Release \
 	    -DTARNWORT_SODIUM_SOURCE=$(CURDIR)/$(WEB)/sodium-src >/dev/null
@@ -73,14 +79,18 @@ bench: deps
 	else xvfb-run -a -s "-screen 0 1280x1024x24" $(RELEASE)/bench/tarnwort_window_bench; fi
 
 # Only the window, and only where there is a screen to show it on.
-run: deps $(BUILD)/CMakeCache.txt
+# The window alone, in a build of its own without the tests, benchmarks and package.
+run:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	    echo "make run: Kein Bildschirm (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt)." >&2; \
 	    echo "make run: Ohne Bildschirm startet Tarnwort in einem virtuellen: xvfb-run make run" >&2; \
 	    exit 1; \
 	fi
-	cmake --build $(BUILD) -j $(JOBS) --target tarnwort
-	$(BUILD)/ui/tarnwort
+	@tools/install-deps fenster
+	cmake -S . -B $(RUN) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWORT_TESTS=OFF \
+	    -DTARNWORT_BENCH=OFF -DTARNWORT_PACKAGING=OFF >/dev/null
+	cmake --build $(RUN) -j $(JOBS) --target tarnwort
+	$(RUN)/ui/tarnwort
 
 install: build web
 	cmake --install $(BUILD)
@@ -103,7 +113,7 @@ fuzz: deps
 	cd $(SAN) && ctest --output-on-failure -j $(JOBS) -R '^fuzz_'
 
 clean:
-	rm -rf $(BUILD) $(SAN) $(RELEASE) $(PACKAGE) $(WEB)
+	rm -rf $(BUILD) $(RUN) $(SAN) $(RELEASE) $(PACKAGE) $(WEB)
 
 format:
 	git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs clang-format -i
