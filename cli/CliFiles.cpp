@@ -42,6 +42,7 @@ void preferLargePages(char* data, std::size_t size) {
     }
 }
 
+// Everything fd gives; name is what the messages call it, as the subject of a sentence.
 std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, bool secret) {
     std::string data;
     struct stat info {};
@@ -84,7 +85,7 @@ std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, boo
         data.resize(readInto(data.data(), expected));
 #endif
         if (error != 0) {
-            FileError("Fehler beim Lesen von", name, error);
+            throw TCommandError(name + " lässt sich nicht lesen (" + FileErrorReason(error) + ").");
         }
         if (data.size() < expected) {
             return data;  // it was cut short while it was read
@@ -101,7 +102,7 @@ std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, boo
             if (secret) {
                 Wipe(data);
             }
-            FileError("Fehler beim Lesen von", name, error);
+            throw TCommandError(name + " lässt sich nicht lesen (" + FileErrorReason(error) + ").");
         }
         if (got == 0) {
             break;
@@ -143,14 +144,14 @@ bool WriteAll(int fd, std::string_view data) {
 
 namespace {
 
-// The key's bytes from what name names, less one trailing line end; subject names it in the
-// refusal of an empty key.
-TSecret readKey(int fd, const std::string& name, const std::string& subject) {
+// The key's bytes from fd, less one trailing line end; subject names it in the refusals, as the
+// subject of a sentence.
+TSecret readKey(int fd, const std::string& subject) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         throw TCommandError(subject + " ist nicht offen.");
     }
-    TSecret key(readAll(fd, name, std::numeric_limits<std::int32_t>::max(), true));
+    TSecret key(readAll(fd, subject, std::numeric_limits<std::int32_t>::max(), true));
     std::string& k = key.value();
     if (k.ends_with("\r\n")) {
         k.resize(k.size() - 2);
@@ -216,9 +217,10 @@ int openInput(const std::string& path, int argument) {
     return fd;
 }
 
-// What the messages of reading call it.
+// What the messages of reading call it, as the subject of a sentence.
 std::string inputName(const std::string& path, int argument) {
-    return argument > 0 ? "der Eingabedatei (Argument " + std::to_string(argument) + ")" : path;
+    return argument > 0 ? "Die Eingabedatei (Argument " + std::to_string(argument) + ")"
+                        : "Die Datei „" + path + "“";
 }
 
 // Whether a file system's files are safe to map with their pages read in at once: those that
@@ -341,7 +343,7 @@ std::string ReadFile(const std::string& path, std::uint64_t maxBytes, int argume
 }
 
 std::string ReadStandardInput(std::uint64_t maxBytes) {
-    return readAll(STDIN_FILENO, "der Standardeingabe", maxBytes, false);
+    return readAll(STDIN_FILENO, "Die Standardeingabe", maxBytes, false);
 }
 
 TInput MapFile(const std::string& path, std::uint64_t maxBytes) {
@@ -354,7 +356,7 @@ TInput MapFile(const std::string& path, std::uint64_t maxBytes, int argument) {
 }
 
 TInput MapStandardInput(std::uint64_t maxBytes) {
-    return mapOrRead(STDIN_FILENO, "der Standardeingabe", maxBytes);
+    return mapOrRead(STDIN_FILENO, "Die Standardeingabe", maxBytes);
 }
 
 void WriteStandardOutput(std::string_view data) {
@@ -378,8 +380,7 @@ TSecret ReadKeyFile(const std::string& path, int argument) {
         throw TCommandError("Die Schlüsseldatei" + place + " lässt sich nicht öffnen (" +
                             FileErrorReason(errno) + ").");
     }
-    return readKey(fd.get(), argument > 0 ? "der Schlüsseldatei" + place : path,
-                   "Die Schlüsseldatei" + place);
+    return readKey(fd.get(), "Die Schlüsseldatei" + place);
 }
 
 TSecret ReadKeyDescriptor(int fd, bool textOnStandardInput) {
@@ -397,7 +398,7 @@ TSecret ReadKeyDescriptor(int fd, bool textOnStandardInput) {
                             " ist ein Terminal, das den Schlüssel beim Tippen zeigen würde: ohne "
                             "--key-fd fragt tarnwort-cli selbst, ohne Echo.");
     }
-    return readKey(fd, "Dateideskriptor " + std::to_string(fd), subject);
+    return readKey(fd, subject);
 }
 
 }  // namespace tarnwort::cli

@@ -1,7 +1,10 @@
 #include "cli/CliOptions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwort::cli {
 
@@ -78,6 +81,71 @@ constexpr TValueOption kValueOptions[] = {
     {"--out", "-o", &TCliOptions::out},
     {"--key-file", "", &TCliOptions::keyFile},
 };
+
+// Every option there is, for the closest one to a mistyped option.
+constexpr std::string_view kOptions[] = {
+    "--in",     "-i",         "--out",     "-o",      "--key-file",    "--key-fd",
+    "--binary", "--unsealed", "--raw",     "--shown", "--sealed-only", "--nur-versiegelt",
+    "--help",   "-h",         "--version", "-V"};
+
+// A word that looks like an option (a - or -- word of letters, digits and hyphens) is one that
+// was mistyped, and may be named; anything else may be a key typed in the wrong place.
+bool looksLikeOption(std::string_view arg) {
+    if (arg.size() < 2 || arg.size() > 40 || arg[0] != '-' || arg == "--") {
+        return false;
+    }
+    for (const char c : arg) {
+        const bool fits =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The edit distance of two short words (insertions, deletions, substitutions).
+std::size_t distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The option closest to a mistyped one, where one is near enough (two edits, one for a word
+// of up to four characters; none for a single letter); empty where none is.
+std::string_view closestOption(std::string_view arg) {
+    const std::size_t nearEnough = arg.size() <= 2 ? 0 : arg.size() <= 4 ? 1 : 2;
+    std::string_view closest;
+    std::size_t best = nearEnough + 1;
+    for (const std::string_view option : kOptions) {
+        if (const std::size_t d = distance(arg, option); d > 0 && d < best) {
+            closest = option;
+            best = d;
+        }
+    }
+    return closest;
+}
+
+// The refusal of an option that does not exist: named, with the closest one.
+TUsageError unknownOption(std::string_view arg) {
+    std::string message = "Unbekannte Option „" + std::string(arg) + "“.";
+    if (const std::string_view closest = closestOption(arg); !closest.empty()) {
+        message += " Meinten Sie „" + std::string(closest) + "“?";
+    }
+    return TUsageError(message);
+}
 
 int descriptorOf(const std::string& value) {
     int fd = -1;
@@ -160,10 +228,14 @@ TCliOptions ParseCliOptions(int argc, const char* const* argv) {
             flag(options.shown);
         } else if (arg == "--sealed-only" || arg == "--nur-versiegelt") {
             flag(options.sealedOnly);
+        } else if (looksLikeOption(arg) && !closestOption(arg).empty()) {
+            throw unknownOption(arg);  // a mistyped option, --key-fiel too
         } else if (arg.starts_with("--key") || arg.starts_with("-k")) {
             throw TUsageError(
                 "Den Schlüssel nie auf der Befehlszeile angeben: --key-file DATEI, --key-fd N "
                 "oder die Abfrage am Terminal verwenden.");
+        } else if (looksLikeOption(arg)) {
+            throw unknownOption(arg);
         } else {
             throw TUsageError("Unbekanntes Argument an Stelle " + std::to_string(i) +
                               " (es wird nicht wiederholt, da es ein Schlüssel sein könnte).");
