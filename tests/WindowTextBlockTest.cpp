@@ -110,18 +110,30 @@ class WindowTextBlockTest : public QObject {
         form.Button1Click();
         auto* action = form.findChild<QAction*>("copyAsTextBlock");
         QVERIFY(action != nullptr);
-        QCOMPARE(action->text(), QStringLiteral("Als &Textblock kopieren"));
+        QCOMPARE(action->text(), QStringLiteral("Als &Textblock kopieren (versiegelt, schützt)"));
         action->trigger();
         QVERIFY(QGuiApplication::clipboard()->text().startsWith(
             "-----BEGIN TARNWORT VERSIEGELT-----\n"));
         QCOMPARE(cipher::Decrypt(copiedBlockBytes(), kKey), kPlain);
+        // Said beside the field, and to a screen reader, what the clipboard now holds.
+        auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
+        auto* note = control<QLabel>(form, "copiedNote");
+        QVERIFY(note->isVisibleTo(&form));
+        QCOMPARE(note->text(), QStringLiteral("Versiegelter Textblock in der Zwischenablage."));
+        QCOMPARE(ausgabe->accessibleDescription(), note->text());
 
         // The simple block, for readers of older files.
         auto* simple = form.findChild<QAction*>("copyAsSimpleTextBlock");
-        QCOMPARE(simple->text(), QStringLiteral("Als &einfachen Textblock kopieren"));
+        QCOMPARE(simple->text(),
+                 QStringLiteral("Als &einfachen Textblock kopieren (schützt nicht)"));
         simple->trigger();
         QVERIFY(QGuiApplication::clipboard()->text().startsWith("-----BEGIN TARNWORT-----\n"));
         QCOMPARE(cipher::Decrypt(copiedBlockBytes(), kKey), kPlain);
+        QCOMPARE(note->text(),
+                 QStringLiteral("Einfacher Textblock in der Zwischenablage (schützt nicht)."));
+        // The note goes by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(!note->isVisibleTo(&form), 6000);
+        QVERIFY(ausgabe->accessibleDescription().isEmpty());
     }
 
     // A sealed block opens with the right key only; with a wrong one nothing changes.

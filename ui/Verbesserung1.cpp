@@ -134,11 +134,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     m_timeSettings = TimeSettingsOf(QLocale::system());
 
     // The cipher text as a text block that survives mail and chat: sealed, or simple.
-    m_copyAsTextBlock = new QAction(QStringLiteral("Als &Textblock kopieren"), ui.Ausgabe);
+    m_copyAsTextBlock =
+        new QAction(QStringLiteral("Als &Textblock kopieren (versiegelt, schützt)"), ui.Ausgabe);
     m_copyAsTextBlock->setObjectName(QStringLiteral("copyAsTextBlock"));
     connect(m_copyAsTextBlock, &QAction::triggered, this, [this] { copyAusgabeAsTextBlock(true); });
-    m_copyAsSimpleTextBlock =
-        new QAction(QStringLiteral("Als &einfachen Textblock kopieren"), ui.Ausgabe);
+    m_copyAsSimpleTextBlock = new QAction(
+        QStringLiteral("Als &einfachen Textblock kopieren (schützt nicht)"), ui.Ausgabe);
     m_copyAsSimpleTextBlock->setObjectName(QStringLiteral("copyAsSimpleTextBlock"));
     connect(m_copyAsSimpleTextBlock, &QAction::triggered, this,
             [this] { copyAusgabeAsTextBlock(false); });
@@ -149,6 +150,23 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     };
     connect(ui.Ausgabe, &QPlainTextEdit::textChanged, this, enableCopy);
     enableCopy();
+    // The note after a copy: over the field's top left corner, in the colours of a tool tip,
+    // so that the form's geometry stays as it is.
+    m_copiedNote = new QLabel(ui.Ausgabe);
+    m_copiedNote->setObjectName(QStringLiteral("copiedNote"));
+    m_copiedNote->setAutoFillBackground(true);
+    m_copiedNote->setBackgroundRole(QPalette::ToolTipBase);
+    m_copiedNote->setForegroundRole(QPalette::ToolTipText);
+    m_copiedNote->setFrameShape(QFrame::Box);
+    m_copiedNote->setMargin(3);
+    m_copiedNote->hide();
+    m_copiedNoteTimer = new QTimer(this);
+    m_copiedNoteTimer->setSingleShot(true);
+    m_copiedNoteTimer->setInterval(4000);
+    connect(m_copiedNoteTimer, &QTimer::timeout, this, [this] {
+        m_copiedNote->hide();
+        ui.Ausgabe->setAccessibleDescription(QString());
+    });
     ui.Ausgabe->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.Ausgabe, &QWidget::customContextMenuRequested, this, &TForm1::showAusgabeMenu);
 
@@ -247,6 +265,18 @@ void TForm1::copyAusgabeAsTextBlock(bool sealed) {
             sealed ? tarnwort::SealedTextBlock(bytes, key, m_sealCosts) : textblock::Write(bytes);
         QGuiApplication::clipboard()->setText(
             QString::fromLatin1(block.data(), qsizetype(block.size())));
+        // Said on the field, for a few seconds: the copy itself shows nothing. Screen readers
+        // hear it as the field's description, which goes with the note.
+        const QString copied =
+            sealed ? QStringLiteral("Versiegelter Textblock in der Zwischenablage.")
+                   : QStringLiteral("Einfacher Textblock in der Zwischenablage (schützt nicht).");
+        m_copiedNote->setText(copied);
+        m_copiedNote->adjustSize();
+        m_copiedNote->move(ui.Ausgabe->frameWidth() + 4, ui.Ausgabe->frameWidth() + 4);
+        m_copiedNote->show();
+        m_copiedNote->raise();
+        ui.Ausgabe->setAccessibleDescription(copied);
+        m_copiedNoteTimer->start();
     } catch (...) {
         ShowFailure(this, std::current_exception());
     }

@@ -7,6 +7,8 @@
 #include "ui/FieldAdapters.h"
 #include "ui_Verbesserung1.h"
 
+#include <QLabel>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -40,6 +42,9 @@ class TForm1 : public QWidget {
     Ui::TForm1 ui;
     QAction* m_copyAsTextBlock;
     QAction* m_copyAsSimpleTextBlock;
+    // What the last copy put into the clipboard, on Ausgabe for a few seconds.
+    QLabel* m_copiedNote;
+    QTimer* m_copiedNoteTimer;
     // The key of the last encrypt, and what its output was: a block is sealed with that key
     // exactly while Ausgabe holds those bytes, else with the key box's.
     secret::TSecret m_encryptKey;
