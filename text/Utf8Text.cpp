@@ -318,7 +318,7 @@ struct THandOn {
 
 // The UTF-8 is read in stretches of about this much, each in a copy of its own that stays in
 // the cache; the two bytes before a stretch come with it, as the reading looks at them.
-constexpr std::size_t kStretch = 1 << 18;
+constexpr std::size_t kStretch = 1 << 16;
 constexpr std::size_t kBefore = 2;
 
 // Where the stretch that starts at `from` ends: about kStretch further, before a byte that
