@@ -316,10 +316,9 @@ struct THandOn {
     }
 };
 
-// The UTF-8 is read in stretches of about this much, each in a copy of its own that stays in
-// the cache; the two bytes before a stretch come with it, as the reading looks at them.
+// The UTF-8 is read in stretches of about this much, each of which stays in the cache while it
+// is read and its checksums are taken.
 constexpr std::size_t kStretch = 1 << 16;
-constexpr std::size_t kBefore = 2;
 
 // Where the stretch that starts at `from` ends: about kStretch further, before a byte that
 // begins a character and not right after a CR (whose LF must be read with it).
@@ -343,19 +342,11 @@ std::size_t stretchEnd(std::string_view utf8, std::size_t from) {
     return end;
 }
 
-// A stretch and the bytes before it in memory of this reading's own, with its checksum.
-struct TCopy {
-    std::vector<char> buffer;
-    std::size_t before = 0;  // the bytes before the stretch, at the buffer's start
-    std::string_view take(std::string_view utf8, std::size_t from, std::size_t end) {
-        before = std::min(kBefore, from);
-        buffer.assign(utf8.data() + from - before, utf8.data() + end);
-        return {buffer.data(), buffer.size()};
-    }
-    std::uint64_t checksum() const {
-        return XXH3_64bits(buffer.data() + before, buffer.size() - before);
-    }
-};
+// The checksum of the stretch from..end: taken before and after each reading of it, so that a
+// change while it is read shows as well as one between the readings.
+std::uint64_t checksumOf(std::string_view utf8, std::size_t from, std::size_t end) {
+    return XXH3_64bits(utf8.data() + from, end - from);
+}
 
 TPath fastestPath() {
     return x86::HasAvx2() ? TPath::Avx2 : TPath::Portable;
@@ -413,12 +404,11 @@ std::string BytesFromUtf8(std::string&& utf8) {
 
 TUtf8Bytes::TUtf8Bytes(std::string_view utf8) : m_utf8(withoutByteOrderMark(utf8)) {
     TMeasure sink;
-    TCopy copy;
     for (std::size_t from = 0; from < m_utf8.size();) {
         const std::size_t end = stretchEnd(m_utf8, from);
-        const std::string_view stretch = copy.take(m_utf8, from, end);
-        m_stretches.push_back({from, sink.size, copy.checksum()});
-        if (convertBytes(stretch, copy.before, sink, fastestPath())) {
+        const std::uint64_t checksum = checksumOf(m_utf8, from, end);
+        m_stretches.push_back({from, sink.size, checksum});
+        if (convertBytes(m_utf8.substr(0, end), from, sink, fastestPath())) {
             // The text read again whole for the refusal's place (the lanes measure without
             // counting lines); where it reads well now, it changed while it was read.
             TDiscard discard;
@@ -426,6 +416,9 @@ TUtf8Bytes::TUtf8Bytes(std::string_view utf8) : m_utf8(withoutByteOrderMark(utf8
                     convertBytes(m_utf8, 0, discard, fastestPath())) {
                 refuse(*failure, m_utf8, utf8.size() - m_utf8.size());
             }
+            throw TCommandError(kChanged);
+        }
+        if (checksumOf(m_utf8, from, end) != checksum) {
             throw TCommandError(kChanged);
         }
         from = end;
@@ -443,12 +436,12 @@ void TUtf8Bytes::read(std::size_t first, std::size_t count, const TTake& take) c
     const auto byBytes = [](std::size_t bytes, const TStretch& s) { return bytes < s.bytes; };
     auto at = std::upper_bound(m_stretches.begin(), m_stretches.end() - 1, first, byBytes) - 1;
     THandOn sink{first - at->bytes, count, take};
-    TCopy copy;
     for (; sink.count > 0 && at + 1 < m_stretches.end(); ++at) {
-        const std::string_view stretch = copy.take(m_utf8, at->utf8, (at + 1)->utf8);
+        const std::size_t end = (at + 1)->utf8;
         // Read again, each stretch gives what it gave before, unless it was changed meanwhile.
-        if (copy.checksum() != at->checksum ||
-            convertBytes(stretch, copy.before, sink, fastestPath())) {
+        if (checksumOf(m_utf8, at->utf8, end) != at->checksum ||
+            convertBytes(m_utf8.substr(0, end), at->utf8, sink, fastestPath()) ||
+            checksumOf(m_utf8, at->utf8, end) != at->checksum) {
             throw TCommandError(kChanged);
         }
     }
