@@ -180,10 +180,10 @@ bool stopped(pid_t pid) {
 }
 
 // Ctrl+Z stops the prompt with the terminal as it was, and fg brings back no echo and the
-// prompt, which says that the answer begins again, and the key typed afresh is not shown. The program runs
-// as a shell runs a job: in a process group of its own in the foreground, with the shell in
-// the same session. While it is stopped, the shell runs a second prompt on the terminal, which
-// does not wait for the stopped one; the shell then takes the first back to the foreground.
+// prompt, which says that the answer begins again, and the key typed afresh is not shown. The
+// program runs as a shell runs a job: in a process group of its own in the foreground, with the
+// shell in the same session. While it is stopped, the shell runs a second prompt on the terminal,
+// which does not wait for the stopped one; the shell then takes the first back to the foreground.
 TEST_F(CliPrompt, StopAndContinueBeginTheHiddenAnswerAgain) {
     const std::string block = withKey({"encrypt", "--unsealed"}, "Text").out;
     int pidPipe[2];
