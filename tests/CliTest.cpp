@@ -8,11 +8,13 @@
 #include "CliTestSupport.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <QAction>
@@ -327,11 +329,26 @@ TEST_F(Cli, AFileChangedWhileItIsEncryptedIsRefused) {
             start({"encrypt", "--unsealed", "--key-file", path("key"), "--in", path("big")}, {},
                   path("pipe"));
         ::fcntl(pipe, F_SETFL, 0);
+        // What the program writes, within seconds: a program that stops writing fails the test
+        // at once, and is ended.
+        const auto readSome = [&](char* to, std::size_t size) -> ssize_t {
+            pollfd ready{pipe, POLLIN, 0};
+            if (::poll(&ready, 1, 10000) != 1) {
+                ADD_FAILURE() << c.name << ": no output for 10 s";
+                ::kill(pid, SIGKILL);
+                return -1;
+            }
+            return ::read(pipe, to, size);
+        };
         std::string out(1 << 20, '\0');
         std::size_t got = 0;
         while (got < out.size()) {
-            const ssize_t n = ::read(pipe, out.data() + got, out.size() - got);
-            ASSERT_GT(n, 0) << c.name;
+            const ssize_t n = readSome(out.data() + got, out.size() - got);
+            if (n <= 0) {
+                ::close(pipe);
+                finish(pid);
+                FAIL() << c.name << ": the output ended after " << got << " bytes";
+            }
             got += static_cast<std::size_t>(n);
         }
         const int file = ::open(path("big").c_str(), O_WRONLY);
@@ -350,7 +367,7 @@ TEST_F(Cli, AFileChangedWhileItIsEncryptedIsRefused) {
         }
         ::close(file);
         char rest[1 << 16];
-        for (ssize_t n; (n = ::read(pipe, rest, sizeof rest)) > 0;) {
+        for (ssize_t n; (n = readSome(rest, sizeof rest)) > 0;) {
             out.append(rest, static_cast<std::size_t>(n));
         }
         ::close(pipe);
