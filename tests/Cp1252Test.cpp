@@ -21,6 +21,13 @@ TEST(Cp1252, EveryByteDecodesToItsOwnCharacterAndBack) {
     EXPECT_EQ(cp1252::reencode(all), all);
 }
 
+// A text's first and last bytes as any other.
+TEST(Cp1252, TextsFromTheirFirstByteToTheirLast) {
+    EXPECT_EQ(cp1252::decode("\xC4pfel f\xFCr 3 \x80"), u"Äpfel für 3 €");
+    EXPECT_EQ(cp1252::reencode("\x81x\x8D"), "\x81x\x8D");
+    EXPECT_EQ(cp1252::encode(u"€uro ÿ"), "\x80uro \xFF");
+}
+
 TEST(Cp1252, TableEntries) {
     EXPECT_EQ(cp1252::decodeByte(0x80), u'€');
     EXPECT_EQ(cp1252::decodeByte(0x9F), u'Ÿ');

@@ -5,11 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <random>
 
 namespace {
 
 namespace utf8 = tarnwort::utf8;
+using tarnwort::utf8text::Available;
+using tarnwort::utf8text::BytesFromUtf8By;
+using tarnwort::utf8text::TPath;
 
 TEST(Utf8, RoundTripsAllPlanes) {
     const std::u16string text = u"aä€\U0001F600";
@@ -115,6 +122,19 @@ TEST(Utf8, RefusalNamesThePlace) {
          "Das Zeichen „Ł“ in Zeile 3, Spalte 1 gibt es im Zeichensatz Windows-1252 nicht."},
         {"a\rb\rŁ",  // a lone CR breaks no line: it is a character (␍)
          "Das Zeichen „Ł“ in Zeile 1, Spalte 5 gibt es im Zeichensatz Windows-1252 nicht."},
+        {"Zeile\n\rŁ",
+         "Das Zeichen „Ł“ in Zeile 2, Spalte 2 gibt es im Zeichensatz Windows-1252 nicht."},
+        // The last three-byte forms around the surrogates: U+D7FF is a character, U+DFFF is not
+        // UTF-8, nor are the overlong and the cut forms.
+        {"ab\xED\x9F\xBF",
+         "Das Zeichen „\xED\x9F\xBF“ in Zeile 1, Spalte 3 gibt es im Zeichensatz Windows-1252 "
+         "nicht."},
+        {"ab\xED\xBF\xBF", "Die Eingabe ist kein gültiges UTF-8 (Byte 3)."},
+        {"ab\xEF\xBF\xBF",
+         "Das Zeichen „\xEF\xBF\xBF“ in Zeile 1, Spalte 3 gibt es im Zeichensatz Windows-1252 "
+         "nicht."},
+        {"ab\xE0\x9F\xBF", "Die Eingabe ist kein gültiges UTF-8 (Byte 3)."},
+        {"ab\xC3", "Die Eingabe ist kein gültiges UTF-8 (Byte 3)."},
     };
     for (const auto& c : cases) {
         for (const bool own : {false, true}) {
@@ -123,6 +143,17 @@ TEST(Utf8, RefusalNamesThePlace) {
                 ADD_FAILURE() << "not refused: " << c.message;
             } catch (const std::exception& e) {
                 EXPECT_EQ(e.what(), c.message) << "own storage " << own;
+            }
+        }
+        for (const TPath path : {TPath::Portable, TPath::Avx2}) {
+            if (!Available(path)) {
+                continue;
+            }
+            try {
+                BytesFromUtf8By(path, c.text);
+                ADD_FAILURE() << "not refused by way " << int(path) << ": " << c.message;
+            } catch (const std::exception& e) {
+                EXPECT_EQ(e.what(), c.message) << "way " << int(path);
             }
         }
         try {
@@ -178,6 +209,54 @@ TEST(Utf8, StretchesOfATextThatStaysAsItsBytes) {
                      tarnwort::TCommandError)
             << at;
     }
+    // One byte changed for another of its kind, at each edge of the stretches that are read.
+    const std::string plain(3 * 65536 + 10, 'a');
+    for (const std::size_t at : {std::size_t(0), std::size_t(65535), std::size_t(65536),
+                                 std::size_t(2 * 65536 - 1), plain.size() - 1}) {
+        std::string changed = plain;
+        const TUtf8Bytes measured(changed);
+        changed[at] = 'b';
+        EXPECT_THROW(measured.read(0, plain.size(), [](std::string_view) {}),
+                     tarnwort::TCommandError)
+            << at;
+    }
+}
+
+// A text that ends where its memory ends (a mapped file of a page's size) ends there for every
+// reader: a character cut by the end is refused, not read on into the next page.
+TEST(Utf8, ACutCharacterAtTheEndOfTheMemoryIsRefused) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const auto size = static_cast<std::size_t>(page);
+    void* pages = ::mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    char* memory = static_cast<char*>(pages);
+    ASSERT_EQ(::mprotect(memory + size, size, PROT_NONE), 0);
+    for (const char lead : {'\xC2', '\xC3', '\xE2'}) {
+        for (const std::size_t length : {std::size_t(1), std::size_t(31), std::size_t(33), size}) {
+            std::memset(memory + size - length, 'a', length);
+            memory[size - 1] = lead;
+            const std::string_view text(memory + size - length, length);
+            const std::string message =
+                "Die Eingabe ist kein gültiges UTF-8 (Byte " + std::to_string(length) + ").";
+            for (const TPath path : {TPath::Portable, TPath::Avx2}) {
+                if (Available(path)) {
+                    try {
+                        BytesFromUtf8By(path, text);
+                        ADD_FAILURE() << "not refused: " << length << " way " << int(path);
+                    } catch (const std::exception& e) {
+                        EXPECT_EQ(e.what(), message) << length << " way " << int(path);
+                    }
+                }
+            }
+            try {
+                const tarnwort::utf8text::TUtf8Bytes measured(text);
+                ADD_FAILURE() << "not refused when measured: " << length;
+            } catch (const std::exception& e) {
+                EXPECT_EQ(e.what(), message) << length << " measured";
+            }
+        }
+    }
+    ::munmap(pages, 2 * size);
 }
 
 // The field rule, character by character, from an independent statement of it: each row is a
