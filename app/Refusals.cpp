@@ -4,20 +4,22 @@
 #include "text/CommandError.h"
 #include "text/ShownText.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
 namespace tarnwort {
 
-std::int32_t TextLength(std::size_t codeUnits) {
-    if (codeUnits > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        RefuseTooLong();
+std::int32_t TextLength(std::size_t codeUnits, std::uint64_t longest) {
+    if (codeUnits > std::min(longest, kMaxTextLength)) {
+        RefuseTooLong(longest);
     }
     return static_cast<std::int32_t>(codeUnits);
 }
 
-void RefuseTooLong() {
-    throw TCommandError("Der Text ist zu lang: höchstens 2147483647 Zeichen sind möglich.");
+void RefuseTooLong(std::uint64_t longest) {
+    throw TCommandError("Der Text ist zu lang: höchstens " + std::to_string(longest) +
+                        " Zeichen sind möglich.");
 }
 
 void RefuseEmptyKey(std::string_view source, std::string_view key) {

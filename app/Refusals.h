@@ -7,9 +7,12 @@
 
 namespace tarnwort {
 
-// The text length n as the cipher counts it; refuses a text of more than 2^31 - 1 characters.
-std::int32_t TextLength(std::size_t codeUnits);
-[[noreturn]] void RefuseTooLong();
+// The longest text that the cipher takes: its length is a 32-bit count.
+inline constexpr std::uint64_t kMaxTextLength = 2147483647;
+// The text length n as the cipher counts it; refuses a text of more than `longest` characters
+// (smaller than the cipher's limit only where a test makes it so).
+std::int32_t TextLength(std::size_t codeUnits, std::uint64_t longest = kMaxTextLength);
+[[noreturn]] void RefuseTooLong(std::uint64_t longest = kMaxTextLength);
 // A non-empty source needs a key.
 void RefuseEmptyKey(std::string_view source, std::string_view key);
 // A sealed block needs a key even for an empty text: without one it could not be opened.

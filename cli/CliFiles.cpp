@@ -146,12 +146,12 @@ namespace {
 
 // The key's bytes from fd, less one trailing line end; subject names it in the refusals, as the
 // subject of a sentence.
-TSecret readKey(int fd, const std::string& subject) {
+TSecret readKey(int fd, const std::string& subject, std::uint64_t maxBytes = kMaxTextLength) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         throw TCommandError(subject + " ist nicht offen.");
     }
-    TSecret key(readAll(fd, subject, std::numeric_limits<std::int32_t>::max(), true));
+    TSecret key(readAll(fd, subject, maxBytes, true));
     std::string& k = key.value();
     if (k.ends_with("\r\n")) {
         k.resize(k.size() - 2);
@@ -372,7 +372,7 @@ void WriteStandardOutput(const TWrite& write) {
     });
 }
 
-TSecret ReadKeyFile(const std::string& path, int argument) {
+TSecret ReadKeyFile(const std::string& path, int argument, std::uint64_t maxBytes) {
     const std::string place =
         argument > 0 ? " (Argument " + std::to_string(argument) + ")" : " „" + path + "“";
     const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -380,7 +380,7 @@ TSecret ReadKeyFile(const std::string& path, int argument) {
         throw TCommandError("Die Schlüsseldatei" + place + " lässt sich nicht öffnen (" +
                             FileErrorReason(errno) + ").");
     }
-    return readKey(fd.get(), "Die Schlüsseldatei" + place);
+    return readKey(fd.get(), "Die Schlüsseldatei" + place, maxBytes);
 }
 
 TSecret ReadKeyDescriptor(int fd, bool textOnStandardInput) {

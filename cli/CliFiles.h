@@ -1,6 +1,7 @@
 // Files, streams and the terminal of tarnwort-cli.
 #pragma once
 
+#include "app/Refusals.h"
 #include "secret/Secret.h"
 
 #include <cstdint>
@@ -74,7 +75,8 @@ void WriteOutput(const std::string& path, const TWrite& write,
 // The key file's bytes, less one trailing line end; an empty one is refused. Messages name the
 // file by its place among the arguments (where given), never by its name: that may be a key
 // typed where the name goes.
-TSecret ReadKeyFile(const std::string& path, int argument = 0);
+TSecret ReadKeyFile(const std::string& path, int argument = 0,
+                    std::uint64_t maxBytes = kMaxTextLength);
 // The same from a descriptor that the caller opened (--key-fd). A descriptor that is the text's
 // own input (standard input, when the text comes there) or a terminal is refused: the one would
 // take the text as the key, the other would show the key as it is typed.

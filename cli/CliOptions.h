@@ -1,6 +1,9 @@
 // The command line of tarnwort-cli.
 #pragma once
 
+#include "app/Refusals.h"
+
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +32,8 @@ struct TCliOptions {
     bool raw = false;          // the cipher text as raw bytes, not a text block
     bool shown = false;        // the cipher text as the window shows it (UTF-8), not a text block
     bool toTerminal = false;   // the output goes to a terminal (not an option: main finds it)
+    // The longest text, in the cipher's characters (not an option: smaller only in tests).
+    std::uint64_t longest = kMaxTextLength;
 };
 
 TCliOptions ParseCliOptions(int argc, const char* const* argv);

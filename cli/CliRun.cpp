@@ -10,7 +10,7 @@
 #include "text/Utf8Text.h"
 #include "textblock/TextBlock.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace tarnwort::cli {
 
@@ -191,7 +191,7 @@ std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, TInput input, std::str
     if (streamed && !o.binary) {
         auto output = std::make_unique<TEncryptedText>(std::move(input), key, o.raw);
         const utf8text::TUtf8Bytes& bytes = output->bytes();
-        TextLength(bytes.size());
+        TextLength(bytes.size(), o.longest);
         refuseNothing(bytes.size());
         RefuseEmptyKey(key);
         if (!bytes.holdsZeroOr255()) {
@@ -207,7 +207,7 @@ std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, TInput input, std::str
         TInput plain =
             TInput(o.binary ? std::move(input).take() : BytesFromUtf8(std::move(input).take()));
         const std::string_view bytes = plain.view();
-        const std::int32_t n = TextLength(bytes.size());
+        const std::int32_t n = TextLength(bytes.size(), o.longest);
         refuseNothing(bytes.size());
         CheckBeforeEncrypt(bytes, n, key,
                            o.binary ? TPlaceStyle::ByteOffset : TPlaceStyle::LineAndColumn);
@@ -240,7 +240,7 @@ std::unique_ptr<TCliOutput> decrypt(const TCliOptions& o, TInput input, std::str
         });
     auto output = std::make_unique<TDecrypted>(std::move(source), key, o.binary, o.toTerminal);
     const std::string_view bytes = output->cipherText();
-    TextLength(bytes.size());
+    TextLength(bytes.size(), o.longest);
     RefuseEmptyKey(bytes, key);
     return output;
 }
@@ -252,12 +252,12 @@ std::string KeyBytes(const TCliOptions& options, std::string_view keyInput, bool
 }
 
 std::uint64_t MaxInputBytes(const TCliOptions& o) {
-    constexpr std::uint64_t kMaxText = std::numeric_limits<std::int32_t>::max();
+    const std::uint64_t longest = std::min(o.longest, kMaxTextLength);
     const bool bytes = o.encrypt ? o.binary : o.raw;
     const bool blockIn = !o.encrypt && !o.raw && !o.shown;
     // A character takes at most 3 bytes of UTF-8; a block carries 3 bytes in 4 characters,
     // with line ends and quoting around them.
-    return bytes ? kMaxText : blockIn ? 4 * kMaxText : 3 * kMaxText;
+    return bytes ? longest : blockIn ? 4 * longest : 3 * longest;
 }
 
 std::unique_ptr<TCliOutput> RunCli(const TCliOptions& options, TInput input, std::string_view key) {

@@ -1,0 +1,156 @@
+// Every limit of tarnwort-cli at its edge, with the longest text made small: one byte or
+// character under it and at it is taken, one over it refused, from a file, a mapped file, a pipe
+// and a key file, and for each kind of text the commands take.
+#include "cli/CliFiles.h"
+#include "cli/CliOptions.h"
+#include "cli/CliRun.h"
+#include "text/CommandError.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tarnwort::cli;
+
+constexpr std::uint64_t kLongest = 40;
+
+// What a reading gives, or "refused: " and its message.
+std::string outcome(const std::function<std::string()>& read) {
+    try {
+        return read();
+    } catch (const tarnwort::TCommandError& e) {
+        return std::string("refused: ") + e.what();
+    }
+}
+
+// The same with standard input a pipe that holds bytes (less than a pipe's buffer) and ends.
+std::string fromPipe(std::string_view bytes, const std::function<std::string()>& read) {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(ends[1]);
+    const int saved = ::dup(STDIN_FILENO);
+    ::dup2(ends[0], STDIN_FILENO);
+    ::close(ends[0]);
+    std::string got = outcome(read);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    return got;
+}
+
+const std::string kTooLong =
+    "refused: Der Text ist zu lang: höchstens 2147483647 Zeichen sind möglich.";
+
+TEST(Limits, EachReadingAtTheLimitOfItsBytes) {
+    const fs::path dir = fs::path(TARNWORT_TEST_TMP) / "limits";
+    fs::create_directories(dir);
+    const std::string path = (dir / "in").string();
+    for (const std::uint64_t size : {kLongest - 1, kLongest, kLongest + 1}) {
+        const std::string bytes(size, 'a');
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        const std::string expected = size <= kLongest ? bytes : kTooLong;
+        EXPECT_EQ(outcome([&] { return ReadFile(path, kLongest); }), expected) << size;
+        EXPECT_EQ(outcome([&] { return std::string(MapFile(path, kLongest).view()); }), expected)
+            << size;
+        EXPECT_EQ(outcome([&] { return ReadKeyFile(path, 0, kLongest).value(); }), expected)
+            << size;
+        EXPECT_EQ(fromPipe(bytes, [] { return ReadStandardInput(kLongest); }), expected) << size;
+        EXPECT_EQ(fromPipe(bytes, [] { return std::string(MapStandardInput(kLongest).view()); }),
+                  expected)
+            << size;
+    }
+}
+
+// The most each kind of input may hold for a text of the longest length: its bytes, three
+// bytes of UTF-8 for each character, and a block's four characters for three bytes with its
+// lines around them.
+TEST(Limits, InputsHoldTheLongestTextOfTheirKind) {
+    const struct {
+        std::vector<const char*> args;
+        std::uint64_t most;
+    } rows[] = {
+        {{"encrypt"}, 3 * kLongest},
+        {{"encrypt", "--binary"}, kLongest},
+        {{"decrypt"}, 4 * kLongest},
+        {{"decrypt", "--raw"}, kLongest},
+        {{"decrypt", "--shown"}, 3 * kLongest},
+    };
+    for (const auto& row : rows) {
+        std::vector<const char*> argv = {"tarnwort-cli"};
+        argv.insert(argv.end(), row.args.begin(), row.args.end());
+        TCliOptions options = ParseCliOptions(static_cast<int>(argv.size()), argv.data());
+        options.longest = kLongest;
+        EXPECT_EQ(MaxInputBytes(options), row.most) << row.args.back();
+    }
+}
+
+std::string run(std::vector<const char*> args, std::string input) {
+    args.insert(args.begin(), "tarnwort-cli");
+    TCliOptions options = ParseCliOptions(static_cast<int>(args.size()), args.data());
+    options.longest = kLongest;
+    return outcome([&] {
+        std::string written;
+        RunCli(options, TInput(std::move(input)), "Wiesen")->write([&](std::string_view piece) {
+            written.append(piece);
+        });
+        return written;
+    });
+}
+
+// Texts of each kind at the longest length and one over, through the commands: the refusal
+// names the length in characters, and nothing is made of a text that is too long.
+TEST(Limits, TextsOfEachKindAtTheLongestLength) {
+    const std::string refused = "refused: Der Text ist zu lang: höchstens " +
+                                std::to_string(kLongest) + " Zeichen sind möglich.";
+    for (const std::uint64_t length : {kLongest, kLongest + 1}) {
+        const std::string bytes(length, 'x');
+        std::string text;
+        for (std::uint64_t i = 0; i < length; ++i) {
+            text += "ä";
+        }
+        const std::string raw = run({"encrypt", "--binary", "--raw"}, bytes);
+        const std::string block = run({"encrypt", "--binary", "--unsealed"}, bytes);
+        const bool taken = length <= kLongest;
+        for (const auto& [what, got] : std::initializer_list<std::pair<const char*, std::string>>{
+                 {"encrypt --binary --raw", raw},
+                 {"encrypt --binary --unsealed", block},
+                 {"encrypt --raw", run({"encrypt", "--raw"}, text)},
+                 {"encrypt --unsealed (UTF-8)", run({"encrypt", "--unsealed"}, text)},
+                 {"encrypt --shown", run({"encrypt", "--shown"}, text)},
+                 {"encrypt (sealed)", run({"encrypt"}, text)}}) {
+            EXPECT_EQ(got.starts_with("refused: "), !taken) << what << " " << length << got;
+            if (!taken) {
+                EXPECT_EQ(got, refused) << what;
+            }
+        }
+        // Cipher texts of the length, made without the limit, decrypted with it.
+        TCliOptions unlimited;
+        unlimited.binary = unlimited.raw = true;
+        std::string cipherText;
+        RunCli(unlimited, TInput(bytes), "Wiesen")->write([&](std::string_view piece) {
+            cipherText.append(piece);
+        });
+        unlimited.raw = false;
+        unlimited.unsealed = true;
+        std::string simpleBlock;
+        RunCli(unlimited, TInput(bytes), "Wiesen")->write([&](std::string_view piece) {
+            simpleBlock.append(piece);
+        });
+        for (const auto& [what, args, input] :
+             std::initializer_list<std::tuple<const char*, std::vector<const char*>, std::string>>{
+                 {"decrypt --raw --binary", {"decrypt", "--raw", "--binary"}, cipherText},
+                 {"decrypt (simple block)", {"decrypt", "--binary"}, simpleBlock}}) {
+            EXPECT_EQ(run(args, input), taken ? bytes : refused) << what << " " << length;
+        }
+    }
+}
+
+}  // namespace
