@@ -67,11 +67,23 @@ TEST(ShownText, RefusesACharacterWithoutByte) {
     }
 }
 
+// The line and column of a byte as the window shows the text: CR LF breaks a line, a lone CR is
+// one character.
 TEST(ShownText, PlaceOfByte) {
-    const std::string text = "ab\r\ncd\ref";
-    EXPECT_EQ(shown::placeOfByte(text, 0).line, 1u);
-    EXPECT_EQ(shown::placeOfByte(text, 8).line, 2u);
-    EXPECT_EQ(shown::placeOfByte(text, 8).column, 5u);  // the lone CR is one shown character
+    const struct {
+        std::string text;
+        std::size_t index;
+        std::size_t line, column;
+    } rows[] = {
+        {"ab\r\ncd\ref", 0, 1, 1}, {"ab\r\ncd\ref", 8, 2, 5}, {"\r\nab", 2, 2, 1},
+        {"\r\n\r\nab", 5, 3, 2},   {"a\r", 1, 1, 2},          {"a\r\r\nb", 4, 2, 1},
+        {"abc", 2, 1, 3},
+    };
+    for (const auto& r : rows) {
+        const auto place = shown::placeOfByte(r.text, r.index);
+        EXPECT_EQ(place.line, r.line) << r.index;
+        EXPECT_EQ(place.column, r.column) << r.index;
+    }
 }
 
 }  // namespace
