@@ -216,7 +216,10 @@ TEST(Cipher, TextOperationsFollowTheCharacterSteps) {
         }
         return out;
     };
-    for (const std::size_t keyLength : {1, 2, 3, 17, 4097, 9999, 20001}) {
+    // Around the table's whole cycles: a cycle that fits twice, once, and not at all into the
+    // operations' blocks.
+    for (const std::size_t keyLength :
+         {1, 2, 3, 17, 2048, 2049, 2050, 3000, 4096, 4097, 4098, 9999, 20001}) {
         std::string key(keyLength, '\0');
         for (char& c : key) {
             c = static_cast<char>(rng() % 256);

@@ -39,6 +39,13 @@ TEST(TextBlock, RoundTripsAnyBytes) {
         ASSERT_EQ(Read(Write(bytes)), bytes);
         ASSERT_EQ(Read(Write(bytes, "\r\n")), bytes);
     }
+    // Lines of nothing but "A" (zero bytes) and "/" (0xFF), whole and in part.
+    for (const char fill : {'\0', '\xFF'}) {
+        for (const std::size_t size : {3, 48, 49, 51, 96, 100}) {
+            const std::string bytes(size, fill);
+            ASSERT_EQ(Read(Write(bytes)), bytes) << size;
+        }
+    }
 }
 
 // Written as the bytes come, in pieces of any size, a block is the one written whole: lines
@@ -127,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         MangledRow{"QuotedTwice", mangle(kBlock, [](std::string l) { return ">> " + l + "\n"; })},
         MangledRow{"QuotedSpaced", mangle(kBlock, [](std::string l) { return "> > " + l + "\n"; })},
         MangledRow{"EmptyLinesInside", mangle(kBlock, [](std::string l) { return l + "\n\n"; })},
-        MangledRow{"RewrappedNarrow", rewrapped(7)},
+        MangledRow{"RewrappedNarrow", rewrapped(7)}, MangledRow{"RewrappedFour", rewrapped(4)},
+        MangledRow{"QuotedRewrappedFour",
+                   mangle(rewrapped(4), [](std::string l) { return "> " + l + "\n"; })},
         MangledRow{"RewrappedOneLine", rewrapped(1000)},
         MangledRow{"JoinedWithBlanks", mangle(kBlock,
                                               [](std::string l) {
@@ -178,6 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "Der Textblock enthält in Zeile 4 ein Zeichen, das es in Base64 nicht gibt."},
         RefusalRow{"WrongPadding",
                    "-----BEGIN TARNWORT-----\nSGFsbG8\n=yFcE\n-----END TARNWORT-----\n",
+                   "Der Textblock ist beschädigt (falsche Auffüllung mit „=“)."},
+        // Bits left over before the padding must be zero: "QUI=" is "AB", "QUJ=" is no block.
+        RefusalRow{"BitsBeforeOnePad",
+                   "-----BEGIN TARNWORT-----\nQUJ=\n=TkUc\n-----END TARNWORT-----\n",
+                   "Der Textblock ist beschädigt (falsche Auffüllung mit „=“)."},
+        RefusalRow{"BitsBeforeTwoPads",
+                   "-----BEGIN TARNWORT-----\nQR==\n=/ob6\n-----END TARNWORT-----\n",
                    "Der Textblock ist beschädigt (falsche Auffüllung mit „=“)."},
         RefusalRow{"PaddingInside",
                    "-----BEGIN TARNWORT-----\nSG=sbG8=\n=yFcE\n-----END TARNWORT-----\n",
