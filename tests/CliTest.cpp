@@ -48,6 +48,7 @@ TEST_F(Cli, RoundTripsInEachMode) {
     } modes[] = {
         {{"encrypt", "--binary"}, {"decrypt", "--binary"}, allBytes()},
         {{"encrypt", "--unsealed"}, {"decrypt"}, text},
+        {{"encrypt", "--binary", "--unsealed"}, {"decrypt", "--binary"}, allBytes()},
         {{"encrypt", "--raw"}, {"decrypt", "--raw"}, text},
         {{"encrypt", "--binary", "--raw"}, {"decrypt", "--binary", "--raw"}, allBytes()},
         {{"encrypt", "--shown"}, {"decrypt", "--shown"}, text},
@@ -57,8 +58,25 @@ TEST_F(Cli, RoundTripsInEachMode) {
         ASSERT_EQ(encrypted.status, 0) << encrypted.err;
         const TResult decrypted = withKey(m.decrypt, encrypted.out);
         ASSERT_EQ(decrypted.status, 0) << decrypted.err;
-        EXPECT_EQ(decrypted.out, m.plain) << m.encrypt.back();
+        EXPECT_EQ(decrypted.out, m.plain) << m.encrypt.back() << " " << m.encrypt.size();
     }
+    // A 0 or a 255 in a UTF-8 text, which a key of high bytes keeps, takes the way of bytes held
+    // whole.
+    write("key", "ÿÿÿÿ\n");
+    for (const std::vector<std::string>& encrypt :
+         {std::vector<std::string>{"encrypt", "--unsealed"}, {"encrypt", "--raw"}}) {
+        const std::string lossy = text + "ÿ\u2400";
+        const TResult encrypted = withKey(encrypt, lossy);
+        ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+        std::vector<std::string> decrypt = {"decrypt"};
+        if (encrypt.back() == "--raw") {
+            decrypt.push_back("--raw");
+        }
+        // The picture ␀ stands for the byte 0, which comes back as itself.
+        EXPECT_EQ(withKey(decrypt, encrypted.out).out, text + "ÿ" + std::string(1, '\0'))
+            << encrypt.back();
+    }
+    write("key", "Wiesen\n");
     // --in and --out instead of the standard streams.
     write("plain", text);
     ASSERT_EQ(withKey({"encrypt", "--in", path("plain"), "--out", path("block")}).status, 0);
