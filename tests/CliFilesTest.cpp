@@ -2,6 +2,8 @@
 // named one that file systems without unnamed files get. A signal or a file-size limit in the
 // middle of the writing leaves the old file and nothing else.
 #include "cli/CliFiles.h"
+#include "cli/CliOptions.h"
+#include "cli/CliRun.h"
 #include "cli/CliSignals.h"
 #include "text/CommandError.h"
 
@@ -232,6 +234,42 @@ TEST(InputFile, MappedAsReadAndCutShortWithAMessage) {
         },
         testing::KilledBySignal(SIGBUS), "");
     EXPECT_FALSE(fs::exists(temporary));
+}
+
+// A key file's bytes as the key, less one line end of any kind that an editor writes, and less a
+// byte-order mark; a text key file's UTF-8 as Windows-1252.
+TEST(KeyFile, EndingsAndMarks) {
+    const fs::path dir = fs::path(TARNWORT_TEST_TMP) / "keyfile";
+    fs::create_directories(dir);
+    const std::string path = (dir / "key").string();
+    const struct {
+        const char* name;
+        std::string file;
+        std::string key;
+    } rows[] = {
+        {"no line end", "Wiesen", "Wiesen"},
+        {"LF", "Wiesen\n", "Wiesen"},
+        {"CR LF", "Wiesen\r\n", "Wiesen"},
+        {"two LF: one stays", "Wiesen\n\n", "Wiesen\r\n"},
+        {"CR LF twice: one stays", "Wiesen\r\n\r\n", "Wiesen\r\n"},
+        {"a lone CR stays", "Wiesen\r", "Wiesen\r"},
+        {"LF inside", "Wie\nsen\n", "Wie\r\nsen"},
+        {"byte-order mark", "\xEF\xBB\xBFWiesen\n", "Wiesen"},
+        {"byte-order mark, CR LF", "\xEF\xBB\xBFWiesen\r\n", "Wiesen"},
+        {"umlauts", "Grüße\n",
+         "Gr\xFC\xDF"
+         "e"},
+    };
+    tarnwort::cli::TCliOptions text;
+    for (const auto& row : rows) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << row.file;
+        const tarnwort::cli::TSecret read = tarnwort::cli::ReadKeyFile(path);
+        EXPECT_EQ(tarnwort::cli::KeyBytes(text, read.view(), true), row.key) << row.name;
+    }
+    for (const std::string& empty : {std::string(), std::string("\n"), std::string("\r\n")}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << empty;
+        EXPECT_THROW(tarnwort::cli::ReadKeyFile(path, 3), tarnwort::TCommandError) << empty.size();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, OutputFile, testing::Values(TTemporary::Unnamed, TTemporary::Named),

@@ -164,6 +164,97 @@ TEST_F(CliPrompt, EditsTheKeyAndEndsItsLine) {
     EXPECT_EQ(screenUntil("wiederholen: \r\n"), "Schlüssel: \r\nSchlüssel wiederholen: \r\n");
 }
 
+// What each editing key does to the key typed at the prompt, seen in the cipher text that the
+// key gives (the same as a key file of the bytes that should be left).
+TEST_F(CliPrompt, EachEditingKeyGivesTheKeyItShould) {
+    const struct {
+        const char* name;
+        std::string typed;
+        std::string key;
+    } rows[] = {
+        {"Enter", "Wiesen\n", "Wiesen"},
+        {"Return", "Wiesen\r", "Wiesen"},
+        {"Ctrl+D", "Wiesen\x04", "Wiesen"},
+        {"Backspace (DEL)",
+         "Wiesx\x7f"
+         "en\n",
+         "Wiesen"},
+        {"Ctrl+H",
+         "Wiesx\b"
+         "en\n",
+         "Wiesen"},
+        {"Backspace over a two-byte character",
+         "Wiesä\x7f"
+         "en\n",
+         "Wiesen"},
+        {"Backspace over the euro sign",
+         "Wies€\x7f"
+         "en\n",
+         "Wiesen"},
+        {"Backspace on nothing", "\x7f\x7fWiesen\n", "Wiesen"},
+        {"Ctrl+W", "alt neu\x17Wiesen\n", "alt Wiesen"},
+        {"Ctrl+W after a space", "alt neu \x17Wiesen\n", "alt Wiesen"},
+        {"Ctrl+W over umlauts", "alt Grüße\x17Wiesen\n", "alt Wiesen"},
+        {"Ctrl+W on nothing", "\x17\x17Wiesen\n", "Wiesen"},
+        {"Ctrl+W over the only word", "weg\x17Wiesen\n", "Wiesen"},
+        {"Ctrl+U", "alles weg\x15Wiesen\n", "Wiesen"},
+        {"spaces kept", " Wie sen \n", " Wie sen "},
+    };
+    for (const auto& row : rows) {
+        write("expected-key", row.key);
+        const std::string expected =
+            run({"decrypt", "--raw", "--binary", "--key-file", path("expected-key")}, "Geheimtext")
+                .out;
+        ASSERT_FALSE(expected.empty()) << row.name;
+        m_screen.clear();
+        const pid_t pid = startOnTerminal({"decrypt", "--raw", "--binary"}, "Geheimtext");
+        screenUntil("Schlüssel: ");
+        type(row.typed);
+        const TResult r = finish(pid);
+        EXPECT_EQ(r.status, 0) << row.name << ": " << r.err;
+        EXPECT_EQ(r.out, expected) << row.name;
+        TearDown();
+        m_master = m_terminal = -1;
+    }
+}
+
+// An empty answer at the prompt is refused as a missing key, in every mode that needs one; a
+// text with nothing in it is refused as such first.
+TEST_F(CliPrompt, AnEmptyAnswerIsAMissingKey) {
+    const std::string block = withKey({"encrypt", "--unsealed"}, "Text").out;
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        const char* message;
+    } rows[] = {
+        {{"encrypt"}, "Text", "Bitte einen Schlüssel eingeben."},
+        {{"encrypt", "--unsealed"}, "Text", "Bitte einen Schlüssel eingeben."},
+        {{"encrypt", "--raw"}, "Text", "Bitte einen Schlüssel eingeben."},
+        {{"encrypt", "--binary", "--raw"}, "Text", "Bitte einen Schlüssel eingeben."},
+        {{"decrypt"}, block, "Bitte einen Schlüssel eingeben."},
+        {{"decrypt", "--raw"}, "Text", "Bitte einen Schlüssel eingeben."},
+        {{"encrypt", "--raw"}, "", "Nichts zu verschlüsseln: die Eingabe ist leer."},
+        {{"decrypt"}, "", "Nichts zu entschlüsseln: die Eingabe ist leer."},
+    };
+    for (const auto& row : rows) {
+        m_screen.clear();
+        const pid_t pid = startOnTerminal(row.args, row.input);
+        const bool twice = row.args.front() == "encrypt";
+        screenUntil("Schlüssel: ");
+        type("\n");
+        if (twice) {
+            screenUntil("Schlüssel wiederholen: ");
+            type("\n");
+        }
+        const TResult r = finish(pid);
+        EXPECT_EQ(r.status, 1) << row.args.back();
+        EXPECT_EQ(r.err, std::string("tarnwort-cli: ") + row.message + "\n") << row.args.back();
+        EXPECT_EQ(r.out, "");
+        TearDown();
+        m_master = m_terminal = -1;
+    }
+}
+
 // Whether the process is stopped, as ps shows it.
 bool stopped(pid_t pid) {
     for (int waited = 0; waited < 5000; waited += 10) {
