@@ -148,6 +148,7 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
         std::string input;
         int status;
         std::string message;
+        std::vector<std::string> absent = {};  // besides a key: what the message must not name
     } cases[] = {
         {"no Windows-1252 byte",
          {"encrypt", "--key-file", path("key")},
@@ -170,7 +171,8 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
          {"encrypt", "--key-file", path("bomkey")},
          "Text",
          1,
-         "Bitte einen Schlüssel eingeben."},
+         "Bitte einen Schlüssel eingeben.",
+         {path("bomkey")}},
         {"empty text: nothing to encrypt, nothing written",
          {"encrypt", "--key-file", path("bomkey")},
          "",
@@ -186,7 +188,8 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
          {"encrypt", "--key-file", path("emptykey")},
          "Text",
          1,
-         "Die Schlüsseldatei (Argument 3) ist leer."},
+         "Die Schlüsseldatei (Argument 3) ist leer.",
+         {path("emptykey")}},
         // A key typed where the file's name goes is never repeated.
         {"no such key file, named by its place",
          {"encrypt", "--unsealed", "--key-file=Geheim6"},
@@ -225,12 +228,14 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
          "",
          1,
          "Die Datei lässt sich nicht öffnen: „" + path("fehlt") +
-             "“ (Datei oder Ordner nicht gefunden)"},
+             "“ (Datei oder Ordner nicht gefunden)",
+         {"Argument"}},
         {"input is a folder",
          {"encrypt", "--key-file", path("key"), "--in", path("folder")},
          "",
          1,
-         "(das ist ein Ordner)"},
+         "(das ist ein Ordner)",
+         {"Argument"}},
         {"output is a folder",
          {"encrypt", "--key-file", path("key"), "--out", path("folder")},
          "Text",
@@ -305,7 +310,26 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
          {"decrypt", "--key-file", path("key"), path("folder")},
          "",
          1,
-         "Die Eingabedatei (Argument 4) lässt sich nicht lesen (das ist ein Ordner)."},
+         "Die Eingabedatei (Argument 4) lässt sich nicht lesen (das ist ein Ordner).",
+         {path("folder"), "„"}},
+        {"a folder as the input to encrypt",
+         {"encrypt", "--key-file", path("key"), path("folder")},
+         "",
+         1,
+         "Die Eingabedatei (Argument 4) lässt sich nicht lesen (das ist ein Ordner).",
+         {path("folder"), "„"}},
+        {"a folder given with --in to decrypt, named",
+         {"decrypt", "--key-file", path("key"), "--in", path("folder")},
+         "",
+         1,
+         "Die Datei „" + path("folder") + "“ lässt sich nicht lesen (das ist ein Ordner).",
+         {"Argument"}},
+        {"a missing input to decrypt as the first plain argument, not repeated",
+         {"decrypt", "geheim", "--key-file", path("key")},
+         "",
+         1,
+         "Die Eingabedatei (Argument 2) lässt sich nicht öffnen",
+         {"„"}},
         {"no command", {}, "", 2, "Bitte „encrypt“ oder „decrypt“ angeben."},
         {"raw and shown", {"decrypt", "--raw", "--shown"}, "", 2, "schließen einander aus"},
     };
@@ -315,6 +339,9 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
         EXPECT_EQ(r.err.find("geheim"), std::string::npos) << c.name;
         EXPECT_EQ(r.err.find("Geheim6"), std::string::npos) << c.name;
+        for (const std::string& absent : c.absent) {
+            EXPECT_EQ(r.err.find(absent), std::string::npos) << c.name << ": " << r.err;
+        }
         EXPECT_EQ(r.out, "") << c.name;
     }
     // --help too fails when its text cannot be written.
