@@ -46,21 +46,13 @@ int openTerminalDevice(int tty) {
     if (::ioctl(tty, TIOCGDEV, &device) != 0) {
         return -1;
     }
-    const unsigned int major = ::major(device);
-    const unsigned int minor = ::minor(device);
-    char path[64];
-    if (major >= 136 && major <= 143) {
-        std::snprintf(path, sizeof path, "/dev/pts/%u", (major - 136) * 256 + minor);
-    } else if (major == 4 && minor < 64) {
-        std::snprintf(path, sizeof path, "/dev/tty%u", minor);
-    } else {
-        return -1;
-    }
+    const std::optional<std::string> path = TerminalDevicePath(device);
     struct stat info {};
-    if (::stat(path, &info) != 0 || !S_ISCHR(info.st_mode) || info.st_rdev != device) {
+    if (!path || ::stat(path->c_str(), &info) != 0 || !S_ISCHR(info.st_mode) ||
+        info.st_rdev != device) {
         return -1;
     }
-    return ::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    return ::open(path->c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
 }
 
 // One line without echo, with erasing of a character, a word and the line done here: the
@@ -160,6 +152,21 @@ void giveBackFound() {
 }
 
 }  // namespace
+
+std::optional<std::string> TerminalDevicePath(dev_t device) {
+    const unsigned int major = ::major(device);
+    const unsigned int minor = ::minor(device);
+    if (major == 136) {
+        return "/dev/pts/" + std::to_string(minor);
+    }
+    if (major > 136 && major <= 143 && minor < 256) {
+        return "/dev/pts/" + std::to_string((major - 136) * 256 + minor);
+    }
+    if (major == 4 && minor < 64) {
+        return "/dev/tty" + std::to_string(minor);
+    }
+    return std::nullopt;
+}
 
 void EchoOffUntilPrompt() {
     const TFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));

@@ -3,7 +3,10 @@
 
 #include "secret/Secret.h"
 
+#include <sys/types.h>
+
 #include <optional>
+#include <string>
 
 namespace tarnwort::cli {
 
@@ -22,5 +25,10 @@ std::optional<TSecret> PromptKey(bool twice);
 // back as it was found here. The settings are taken under the terminal's lock, so that they
 // are the terminal's own and not another prompt's. Does nothing without a terminal.
 void EchoOffUntilPrompt();
+
+// The path of a terminal device by its number: a pseudo-terminal's /dev/pts/N (N of up to 20
+// bits in its major 136, or as older kernels counted them, 256 to each of the majors 136-143) or
+// a virtual console's /dev/ttyN; nullopt for any other device.
+std::optional<std::string> TerminalDevicePath(dev_t device);
 
 }  // namespace tarnwort::cli

@@ -3,6 +3,7 @@
 // middle of the writing leaves the old file and nothing else.
 #include "cli/CliFiles.h"
 #include "cli/CliOptions.h"
+#include "cli/CliPrompt.h"
 #include "cli/CliRun.h"
 #include "cli/CliSignals.h"
 #include "text/CommandError.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -269,6 +271,41 @@ TEST(KeyFile, EndingsAndMarks) {
     for (const std::string& empty : {std::string(), std::string("\n"), std::string("\r\n")}) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << empty;
         EXPECT_THROW(tarnwort::cli::ReadKeyFile(path, 3), tarnwort::TCommandError) << empty.size();
+    }
+}
+
+// The terminal device that the prompt locks, for each kind of terminal and at the edges of the
+// numbers: every pseudo-terminal and virtual console has its own, nothing else has one.
+TEST(TerminalDevice, EachTerminalByItsNumber) {
+    const struct {
+        unsigned major, minor;
+        const char* path;
+    } rows[] = {
+        {136, 0, "/dev/pts/0"},
+        {136, 1, "/dev/pts/1"},
+        {136, 255, "/dev/pts/255"},
+        {136, 256, "/dev/pts/256"},
+        {136, 1792, "/dev/pts/1792"},
+        {136, 2047, "/dev/pts/2047"},
+        {136, 70000, "/dev/pts/70000"},
+        {137, 0, "/dev/pts/256"},
+        {143, 0, "/dev/pts/1792"},
+        {143, 255, "/dev/pts/2047"},
+        {4, 0, "/dev/tty0"},
+        {4, 1, "/dev/tty1"},
+        {4, 63, "/dev/tty63"},
+        {4, 64, nullptr},
+        {5, 0, nullptr},
+        {5, 1, nullptr},
+        {135, 0, nullptr},
+        {144, 0, nullptr},
+        {188, 0, nullptr},
+    };
+    for (const auto& row : rows) {
+        const std::optional<std::string> path =
+            tarnwort::cli::TerminalDevicePath(::makedev(row.major, row.minor));
+        EXPECT_EQ(path.value_or("none"), row.path ? row.path : "none")
+            << row.major << ":" << row.minor;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "cipher/Cipher.h"
 
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 
@@ -35,14 +36,22 @@ class CliPrompt : public Cli {
         }
     }
 
-    pid_t startOnTerminal(std::vector<std::string> args, std::string_view input = {},
-                          bool outputToTerminal = false) {
+    // A new pseudo-terminal; its path.
+    std::string openTerminal() {
         m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
         EXPECT_GE(m_master, 0);
         ::grantpt(m_master);
         ::unlockpt(m_master);
         const std::string terminal = ::ptsname(m_master);
         m_terminal = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        return terminal;
+    }
+
+    // On the terminal that openTerminal opened, or on a new one.
+    pid_t startOnTerminal(std::vector<std::string> args, std::string_view input = {},
+                          bool outputToTerminal = false) {
+        const std::string terminal =
+            m_master >= 0 ? std::string(::ptsname(m_master)) : openTerminal();
         write("stdin", input);
         args.insert(args.begin(), TARNWORT_CLI);
         std::vector<char*> argv;
@@ -76,6 +85,20 @@ class CliPrompt : public Cli {
                 continue;
             }
             char buffer[256];
+            const ssize_t got = ::read(m_master, buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            m_screen.append(buffer, static_cast<std::size_t>(got));
+        }
+        return m_screen;
+    }
+
+    // What the terminal shows by now, without waiting.
+    std::string screenNow() {
+        pollfd p{m_master, POLLIN, 0};
+        char buffer[256];
+        while (::poll(&p, 1, 0) == 1) {
             const ssize_t got = ::read(m_master, buffer, sizeof buffer);
             if (got <= 0) {
                 break;
@@ -253,6 +276,28 @@ TEST_F(CliPrompt, AnEmptyAnswerIsAMissingKey) {
         TearDown();
         m_master = m_terminal = -1;
     }
+}
+
+// The prompt holds the lock of the terminal device itself, on a terminal that is not the first:
+// while another holds it, no prompt is shown, and once it is free, the prompt comes.
+TEST_F(CliPrompt, APromptWaitsForTheTerminalsLock) {
+    const int first = ::posix_openpt(O_RDWR | O_NOCTTY);  // so that the test's is not pts 0
+    ASSERT_GE(first, 0);
+    const std::string terminal = openTerminal();
+    EXPECT_NE(terminal, "/dev/pts/0");
+    const int device = ::open(terminal.c_str(), O_RDONLY | O_NOCTTY);
+    ASSERT_EQ(::flock(device, LOCK_EX), 0);
+    const pid_t pid = startOnTerminal({"decrypt", "--raw"}, "Geheimtext");
+    // The run waits at the lock before it turns echo off, and shows nothing meanwhile.
+    ::usleep(300'000);
+    EXPECT_EQ(screenNow().find("Schlüssel: "), std::string::npos) << m_screen;
+    EXPECT_TRUE(echoes());
+    ::flock(device, LOCK_UN);
+    EXPECT_NE(screenUntil("Schlüssel: ").find("Schlüssel: "), std::string::npos);
+    type("Wiesen\n");
+    EXPECT_EQ(finish(pid).status, 0);
+    ::close(device);
+    ::close(first);
 }
 
 // Whether the process is stopped, as ps shows it.
