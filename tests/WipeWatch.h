@@ -22,6 +22,12 @@ inline std::vector<TWipe>& wipes() {
     return seen;
 }
 
+// Whether a hook runs: what it copies and frees of a secret is the watch's own.
+inline bool& inHook() {
+    static bool inside = false;
+    return inside;
+}
+
 inline std::map<const void*, std::string>& pending() {
     static std::map<const void*, std::string> regions;
     return regions;
@@ -38,12 +44,16 @@ inline std::size_t wipedHolding(std::string_view secret) {
 }  // namespace wipewatch
 
 extern "C" void TarnwortWiping(const void* data, std::size_t size) {
+    wipewatch::inHook() = true;
     wipewatch::pending()[data] = std::string(static_cast<const char*>(data), size);
+    wipewatch::inHook() = false;
 }
 
 extern "C" void TarnwortWiped(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     const bool zero = std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; });
+    wipewatch::inHook() = true;
     wipewatch::wipes().push_back({wipewatch::pending()[data], zero});
     wipewatch::pending().erase(data);
+    wipewatch::inHook() = false;
 }
