@@ -76,9 +76,11 @@ class CliPrompt : public Cli {
         return pid;
     }
 
-    // What the terminal shows, read until it holds `until` (or five seconds have passed).
+    // What the terminal shows, read until it holds `until`; after five seconds without it, the
+    // test fails with what it waited for and what came.
     std::string screenUntil(std::string_view until) {
-        for (int waited = 0; m_screen.find(until) == std::string::npos && waited < 5000;) {
+        int waited = 0;
+        for (; m_screen.find(until) == std::string::npos && waited < 5000;) {
             pollfd p{m_master, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0) {
                 waited += 50;
@@ -90,6 +92,10 @@ class CliPrompt : public Cli {
                 break;
             }
             m_screen.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (m_screen.find(until) == std::string::npos) {
+            ADD_FAILURE() << "the terminal did not show \"" << until
+                          << "\" within 5 s; it showed \"" << m_screen << "\"";
         }
         return m_screen;
     }
