@@ -227,7 +227,8 @@ TEST(Utf8, StretchesOfATextThatStaysAsItsBytes) {
 TEST(Utf8, ACutCharacterAtTheEndOfTheMemoryIsRefused) {
     const long page = ::sysconf(_SC_PAGESIZE);
     const auto size = static_cast<std::size_t>(page);
-    void* pages = ::mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* pages =
+        ::mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(pages, MAP_FAILED);
     char* memory = static_cast<char*>(pages);
     ASSERT_EQ(::mprotect(memory + size, size, PROT_NONE), 0);
