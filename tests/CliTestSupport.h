@@ -94,17 +94,20 @@ class Cli : public testing::Test {
     // Waits for the program; a status of -1 means that a signal ended it. A run that hangs
     // (a broken reader waiting for input that never comes) is killed after kHang and fails
     // the test with its command line, so that the suite fails fast and says which case hung;
-    // its status is then -2.
+    // its status is then -2. Every later run of the binary is given a second only: the fault
+    // that made one hang makes the others hang too.
     static constexpr std::chrono::seconds kHang{10};
+    static inline bool s_hung = false;
     TResult finish(pid_t pid) const {
         int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + kHang;
+        const auto deadline =
+            std::chrono::steady_clock::now() + (s_hung ? std::chrono::seconds(1) : kHang);
         while (waitpid(pid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
-                ADD_FAILURE() << "hung for " << kHang.count()
-                              << " s and was killed: " << m_started[pid];
+                ADD_FAILURE() << "hung and was killed: " << m_started[pid];
+                s_hung = true;
                 return {-2, read("stdout"), read("stderr")};
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
