@@ -1,75 +1,45 @@
 // Every test of a binary that links this ends within its deadline: one that runs past it (a
 // loop that no longer ends, a wait for output that never comes) ends the binary at once with
-// the test's name, instead of running until CTest's timeout kills it without one. A thread
-// watches, so that the signals which the tests themselves use stay theirs.
+// the test's name, instead of running until CTest's timeout kills it without one. An alarm
+// watches, which a forked child does not inherit; no test of these binaries uses one itself.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <string>
-#include <thread>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+char g_message[512];
+std::size_t g_length = 0;
 
-std::chrono::seconds deadline() {
-    const char* set = std::getenv("TARNWORT_TEST_DEADLINE");
-    const long seconds = set != nullptr ? std::strtol(set, nullptr, 10) : 0;
-    return std::chrono::seconds(seconds > 0 ? seconds : TARNWORT_TEST_DEADLINE_SECONDS);
+void ranPast(int /*signal*/) {
+    [[maybe_unused]] const ssize_t put = ::write(STDERR_FILENO, g_message, g_length);
+    std::_Exit(1);
 }
 
-// The watch outlives GoogleTest's listeners, which are destroyed at exit while it waits.
-class TWatch {
-  public:
-    TWatch() : m_seconds(deadline()) {
-        std::thread([this] { watch(); }).detach();
-    }
-
-    void OnTestStart(const testing::TestInfo& test) {
-        const std::lock_guard lock(m_mutex);
-        m_running = std::string(test.test_suite_name()) + "." + test.name();
-        m_until = Clock::now() + m_seconds;
-        m_changed.notify_one();
-    }
-    void OnTestEnd() {
-        const std::lock_guard lock(m_mutex);
-        m_running.clear();
-        m_changed.notify_one();
-    }
-
-  private:
-    [[noreturn]] void watch() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            if (m_running.empty()) {
-                m_changed.wait(lock);
-            } else if (m_changed.wait_until(lock, m_until) == std::cv_status::timeout &&
-                       !m_running.empty() && Clock::now() >= m_until) {
-                std::fprintf(stderr, "\n%s ran past its deadline of %lld s.\n", m_running.c_str(),
-                             static_cast<long long>(m_seconds.count()));
-                std::fflush(stderr);
-                std::_Exit(1);
-            }
-        }
-    }
-
-    const std::chrono::seconds m_seconds;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::string m_running;
-    Clock::time_point m_until;
-};
+unsigned deadlineSeconds() {
+    const char* set = std::getenv("TARNWORT_TEST_DEADLINE");
+    const long seconds = set != nullptr ? std::strtol(set, nullptr, 10) : 0;
+    return seconds > 0 ? static_cast<unsigned>(seconds) : TARNWORT_TEST_DEADLINE_SECONDS;
+}
 
 class TDeadline : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo& test) override { m_watch->OnTestStart(test); }
-    void OnTestEnd(const testing::TestInfo&) override { m_watch->OnTestEnd(); }
-    TWatch* m_watch = new TWatch;  // never destroyed
+    void OnTestStart(const testing::TestInfo& test) override {
+        const unsigned seconds = deadlineSeconds();
+        const int length =
+            std::snprintf(g_message, sizeof g_message, "\n%s.%s ran past its deadline of %u s.\n",
+                          test.test_suite_name(), test.name(), seconds);
+        g_length = std::min(sizeof g_message - 1, static_cast<std::size_t>(std::max(length, 0)));
+        struct sigaction action {};
+        action.sa_handler = ranPast;
+        ::sigaction(SIGALRM, &action, nullptr);
+        ::alarm(seconds);
+    }
+    void OnTestEnd(const testing::TestInfo& /*test*/) override { ::alarm(0); }
 };
 
 const bool g_installed = [] {
