@@ -53,21 +53,7 @@ median() {
 }
 
 for mib in "${sizes[@]}"; do
-  python3 - "$work/plain" "$mib" <<'PY'
-import sys
-lines = [
-    "Grüße aus Köln, Ärger über Öl – ein ganz gewöhnlicher Brief, Zeile %d\n",
-    "„Das kostet 12,50 €“, sagte die Verkäuferin … und lächelte (Zeile %d)\r\n",
-    "Straße, Maß und Fuß: %d Wörter, die ß enthalten\n",
-]
-with open(sys.argv[1], "w", encoding="utf-8", newline="") as f:
-    size, i, target = 0, 0, int(sys.argv[2]) << 20
-    while size < target:
-        s = lines[i % 3] % i
-        f.write(s)
-        size += len(s.encode("utf-8"))
-        i += 1
-PY
+  python3 "$(dirname "$0")/german-text.py" "$work/plain" "$mib"
   rm -f "$work"/*.times
   for _ in $(seq "$rounds"); do
     run tw_enc "$work/tw" "$cli" encrypt --unsealed --key-file "$work/key" --in "$work/plain"

@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #define XXH_INLINE_ALL
@@ -40,6 +42,88 @@ void preferLargePages(char* data, std::size_t size) {
     if (end > start) {
         ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // a hint only
     }
+}
+
+// An input of a size not known before (a pipe, a terminal, a file that grew), read straight into
+// pieces of memory mapped for it, which become the text at the end a piece at a time, each
+// given back to the system once it is copied: the text's memory and one piece at most, where a
+// string that doubled would need up to three times the text's. `data` holds what came before.
+std::string readInPieces(int fd, const std::string& name, std::uint64_t maxBytes,
+                         std::string data) {
+    struct TPiece {
+        char* data;
+        std::size_t size;
+        std::size_t room;
+    };
+    std::vector<TPiece> pieces;
+    const auto giveBack = [&pieces] {
+        for (const TPiece& piece : pieces) {
+            ::munmap(piece.data, piece.room);
+        }
+        pieces.clear();
+    };
+    std::uint64_t total = data.size();
+    for (;;) {
+        if (pieces.empty() || pieces.back().size == pieces.back().room) {
+            // Pieces grow with the text, from 1 MiB to 32 MiB.
+            const std::size_t room =
+                std::clamp<std::size_t>(std::size_t(1) << std::bit_width(total / 4),
+                                        std::size_t(1) << 20, std::size_t(32) << 20);
+            void* memory =
+                ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED) {
+                giveBack();
+                throw std::bad_alloc();
+            }
+            pieces.push_back({static_cast<char*>(memory), 0, room});
+        }
+        TPiece& piece = pieces.back();
+        const ssize_t got = ::read(fd, piece.data + piece.size, piece.room - piece.size);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            const int error = errno;
+            giveBack();
+            throw TCommandError(name + " lässt sich nicht lesen (" + FileErrorReason(error) + ").");
+        }
+        if (got == 0) {
+            break;
+        }
+        piece.size += static_cast<std::size_t>(got);
+        total += static_cast<std::uint64_t>(got);
+        if (total > maxBytes) {
+            giveBack();
+            RefuseTooLong();
+        }
+    }
+    const std::size_t before = data.size();
+    const auto join = [&](char* to) {
+        std::size_t at = before;
+        for (const TPiece& piece : pieces) {
+            std::memcpy(to + at, piece.data, piece.size);
+            at += piece.size;
+            ::munmap(piece.data, piece.room);
+        }
+        pieces.clear();
+    };
+    if (total == before) {
+        giveBack();
+        return data;
+    }
+    data.reserve(static_cast<std::size_t>(total));
+    preferLargePages(data.data(), data.capacity());
+#if defined(__cpp_lib_string_resize_and_overwrite)
+    data.resize_and_overwrite(static_cast<std::size_t>(total),
+                              [&join, total](char* to, std::size_t /*room*/) {
+                                  join(to);
+                                  return static_cast<std::size_t>(total);
+                              });
+#else
+    data.resize(static_cast<std::size_t>(total));
+    join(data.data());
+#endif
+    return data;
 }
 
 // Everything fd gives; name is what the messages call it, as the subject of a sentence.
@@ -91,7 +175,10 @@ std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, boo
             return data;  // it was cut short while it was read
         }
     }
-    std::vector<char> buffer(secret ? 4096 : 1 << 20);
+    if (!secret) {
+        return readInPieces(fd, name, maxBytes, std::move(data));
+    }
+    std::vector<char> buffer(4096);
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) {
@@ -99,26 +186,21 @@ std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, boo
         }
         if (got < 0) {
             const int error = errno;
-            if (secret) {
-                Wipe(data);
-            }
+            Wipe(data);
+            secret::WipeBytes(buffer.data(), buffer.size());
             throw TCommandError(name + " lässt sich nicht lesen (" + FileErrorReason(error) + ").");
         }
         if (got == 0) {
             break;
         }
-        if (secret) {
-            AppendWiping(data, {buffer.data(), static_cast<std::size_t>(got)});
-        } else {
-            data.append(buffer.data(), static_cast<std::size_t>(got));
-        }
+        AppendWiping(data, {buffer.data(), static_cast<std::size_t>(got)});
         if (data.size() > maxBytes) {
+            Wipe(data);
+            secret::WipeBytes(buffer.data(), buffer.size());
             RefuseTooLong();
         }
     }
-    if (secret) {
-        secret::WipeBytes(buffer.data(), buffer.size());
-    }
+    secret::WipeBytes(buffer.data(), buffer.size());
     return data;
 }
 

@@ -1,6 +1,7 @@
 // The output file of tarnwort-cli through both kinds of temporary: the unnamed one, and the
 // named one that file systems without unnamed files get. A signal or a file-size limit in the
 // middle of the writing leaves the old file and nothing else.
+#include "cli/CliFileSupport.h"
 #include "cli/CliFiles.h"
 #include "cli/CliOptions.h"
 #include "cli/CliPrompt.h"
@@ -271,6 +272,32 @@ TEST(KeyFile, EndingsAndMarks) {
     for (const std::string& empty : {std::string(), std::string("\n"), std::string("\r\n")}) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << empty;
         EXPECT_THROW(tarnwort::cli::ReadKeyFile(path, 3), tarnwort::TCommandError) << empty.size();
+    }
+}
+
+// A pipe that brings more than the pieces it is read into gives its bytes in order, whole.
+TEST(InputFile, APipeOfManyPiecesGivesItsBytes) {
+    std::string bytes(5 * (1 << 20) + 12345, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 7919) >> 5);
+    }
+    for (const bool mapped : {false, true}) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::thread writer([&] {
+            tarnwort::cli::WriteAll(ends[1], bytes);
+            ::close(ends[1]);
+        });
+        const int saved = ::dup(STDIN_FILENO);
+        ::dup2(ends[0], STDIN_FILENO);
+        ::close(ends[0]);
+        const std::string read = mapped
+                                     ? std::string(tarnwort::cli::MapStandardInput(1 << 30).view())
+                                     : tarnwort::cli::ReadStandardInput(1 << 30);
+        writer.join();
+        ::dup2(saved, STDIN_FILENO);
+        ::close(saved);
+        EXPECT_TRUE(read == bytes) << read.size();
     }
 }
 
