@@ -8,6 +8,8 @@
 
 #include "BenchText.h"
 
+#include "WaysCheck.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -90,4 +92,6 @@ BENCHMARK(BM_ReadBlock)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchways::Main(argc, argv);
+}

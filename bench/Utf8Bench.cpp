@@ -4,6 +4,8 @@
 // time, as tarnwort-cli encrypts a file.
 #include "text/Utf8Text.h"
 
+#include "WaysCheck.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -76,4 +78,6 @@ BENCHMARK(BM_ReadMeasuredUtf8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchways::Main(argc, argv);
+}

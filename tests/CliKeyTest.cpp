@@ -34,6 +34,7 @@ class CliPrompt : public Cli {
                 ::close(fd);
             }
         }
+        Cli::TearDown();
     }
 
     // A new pseudo-terminal; its path.
@@ -73,6 +74,8 @@ class CliPrompt : public Cli {
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
+        m_started[pid] = args.front();
+        testdeadline::StartedChild(pid);
         return pid;
     }
 

@@ -1,6 +1,8 @@
 // tarnwort-cli run as a program, in a folder of its own per test.
 #pragma once
 
+#include "TestDeadline.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -37,6 +39,19 @@ class Cli : public testing::Test {
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         write("key", "Wiesen\n");
+    }
+
+    // A run that the test started and did not wait for (it failed first) ends with it.
+    void TearDown() override {
+        for (const auto& [pid, command] : m_started) {
+            // Only a child that still runs (one waited for already is not a child any more).
+            if (waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            testdeadline::EndedChild(pid);
+        }
+        m_started.clear();
     }
 
     std::string path(const std::string& name) const { return (m_dir / name).string(); }
@@ -86,6 +101,7 @@ class Cli : public testing::Test {
         for (const std::string& a : args) {
             m_started[pid] += a + " ";
         }
+        testdeadline::StartedChild(pid);
         posix_spawn_file_actions_destroy(&files);
         posix_spawnattr_destroy(&attributes);
         return pid;
@@ -106,6 +122,7 @@ class Cli : public testing::Test {
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
+                testdeadline::EndedChild(pid);
                 ADD_FAILURE() << "hung and was killed: " << m_started[pid];
                 s_hung = true;
                 return {-2, read("stdout"), read("stderr")};
@@ -113,6 +130,7 @@ class Cli : public testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         m_started.erase(pid);
+        testdeadline::EndedChild(pid);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read("stdout"), read("stderr")};
     }
 

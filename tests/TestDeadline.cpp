@@ -2,6 +2,8 @@
 // loop that no longer ends, a wait for output that never comes) ends the binary at once with
 // the test's name, instead of running until CTest's timeout kills it without one. An alarm
 // watches, which a forked child does not inherit; no test of these binaries uses one itself.
+#include "TestDeadline.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,9 +17,15 @@ namespace {
 
 char g_message[512];
 std::size_t g_length = 0;
+volatile pid_t g_children[64] = {};
 
 void ranPast(int /*signal*/) {
     [[maybe_unused]] const ssize_t put = ::write(STDERR_FILENO, g_message, g_length);
+    for (const volatile pid_t& child : g_children) {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+        }
+    }
     std::_Exit(1);
 }
 
@@ -48,3 +56,24 @@ const bool g_installed = [] {
 }();
 
 }  // namespace
+
+namespace testdeadline {
+
+void StartedChild(pid_t pid) {
+    for (volatile pid_t& child : g_children) {
+        if (child == 0) {
+            child = pid;
+            return;
+        }
+    }
+}
+
+void EndedChild(pid_t pid) {
+    for (volatile pid_t& child : g_children) {
+        if (child == pid) {
+            child = 0;
+        }
+    }
+}
+
+}  // namespace testdeadline
