@@ -77,6 +77,8 @@ std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Si
     // A run of the lanes shorter than this hands the next stretch of the text to the reader.
     constexpr std::size_t kShortRun = 64;
     constexpr std::size_t kReaderStretch = 256;
+    constexpr std::size_t kLongestReaderStretch = 1 << 16;
+    std::size_t readerStretch = kReaderStretch;
     // Room past a piece's end: 16 bytes for a step of ASCII, 128 for the lanes' last groups.
     constexpr std::size_t kRoom = 128;
     char piece[kPiece + kRoom];
@@ -140,7 +142,12 @@ std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Si
             // The character that stopped them is read below, and then they go on; where they
             // stopped soon, the text holds many characters that they leave, and the reader
             // below takes a stretch of it first.
-            lanesFrom = !run.stopped ? 0 : run.read < kShortRun ? i + kReaderStretch : i + 1;
+            // Each short run in a row doubles that stretch, so that a text full of them is read
+            // by the reader nearly alone, as fast as it reads.
+            const bool shortRun = run.stopped && run.read < kShortRun;
+            lanesFrom = !run.stopped ? 0 : shortRun ? i + readerStretch : i + 1;
+            readerStretch =
+                shortRun ? std::min(2 * readerStretch, kLongestReaderStretch) : kReaderStretch;
             if (!run.stopped) {
                 continue;
             }
