@@ -1,7 +1,8 @@
 // Reading 16 MiB of German UTF-8 (umlauts, „…“, €, LF and CR LF lines) as 8-bit text on one
 // core, each way the processor has: whole into a string (also a text dense with characters that
 // the lanes leave), and read where it stands, measured once and then handed out a piece at a
-// time, as tarnwort-cli encrypts a file.
+// time, as tarnwort-cli encrypts a file; and the bytes back to UTF-8, as it writes what it
+// decrypts.
 #include "text/Utf8Text.h"
 
 #include "WaysCheck.h"
@@ -56,6 +57,29 @@ BENCHMARK(BM_BytesFromUtf8)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"way", "text"})
     ->Unit(benchmark::kMillisecond);
+
+// The other way: the 8-bit bytes of the German text written as UTF-8 for a file, as tarnwort-cli
+// writes what it decrypts, in the writer's pieces.
+void BM_PlainUtf8(benchmark::State& state) {
+    using tarnwort::utf8text::TPath;
+    const auto path = static_cast<TPath>(state.range(0));
+    if (!tarnwort::utf8text::Available(path)) {
+        state.SkipWithError("this processor does not have this way");
+        return;
+    }
+    static const std::string bytes = tarnwort::utf8text::BytesFromUtf8(std::string_view(kText));
+    for (auto _ : state) {
+        std::size_t written = 0;
+        tarnwort::utf8text::TPlainUtf8Writer writer(
+            path, false, [&written](std::string_view piece) { written += piece.size(); });
+        writer.add(bytes);
+        writer.finish();
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+// Way 0: eight bytes at a time where they need no change, 1: AVX2.
+BENCHMARK(BM_PlainUtf8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_MeasureUtf8(benchmark::State& state) {
     for (auto _ : state) {

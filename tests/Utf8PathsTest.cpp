@@ -118,4 +118,54 @@ TEST_F(Utf8Paths, MixedTextsAsTheCharacterReader) {
     }
 }
 
+// Writing 8-bit text as UTF-8: the lanes as the portable way, for every byte value at every place
+// of the lanes' groups and their edges, beside German text and CR LF, and in mixed texts.
+TEST_F(Utf8Paths, EachByteWrittenAsThePortableWriter) {
+    using tarnwort::utf8text::PlainUtf8By;
+    if (!tarnwort::utf8text::Available(TPath::Avx2)) {
+        GTEST_SKIP() << "this processor does not have the lanes";
+    }
+    const std::string filler =
+        "Gr\xFC\xDF"
+        "e aus K\xF6ln \x84"
+        "am Rhein\x93 \x96 12 \x80\r\n";
+    for (int b = 0; b < 256; ++b) {
+        for (std::size_t at = 0; at < 72; ++at) {
+            for (const char around : {'a', '\xE4'}) {
+                std::string bytes(at, around);
+                bytes += static_cast<char>(b);
+                bytes += std::string(40, around) + filler;
+                const std::string expected = PlainUtf8By(TPath::Portable, bytes, false);
+                ASSERT_EQ(PlainUtf8By(TPath::Avx2, bytes, false), expected) << b << " at " << at;
+            }
+        }
+    }
+    std::mt19937 random(1252);
+    const std::string pieces[] = {"a",
+                                  "Zeile ",
+                                  "\xE4",
+                                  "\xDF",
+                                  "\xFF",
+                                  "\xA0",
+                                  "\x80",
+                                  "\x84",
+                                  "\x9F",
+                                  "\r\n",
+                                  "\r",
+                                  "\n",
+                                  std::string(1, '\0'),
+                                  "\x7F"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const std::size_t length = random() % 300;
+        while (bytes.size() < length) {
+            bytes += pieces[random() % (round % 2 == 0 ? std::size(pieces) : 6)];
+        }
+        const std::string expected = PlainUtf8By(TPath::Portable, bytes, false);
+        ASSERT_EQ(PlainUtf8By(TPath::Avx2, bytes, false), expected)
+            << testing::PrintToString(bytes);
+        EXPECT_EQ(PlainUtf8By(TPath::Avx2, bytes, true), PlainUtf8By(TPath::Portable, bytes, true));
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "text/Cp1252.h"
 #include "text/ShownText.h"
 #include "text/Utf8.h"
+#include "text/Utf8X86.h"
 
 #include <array>
 #include <cstdint>
@@ -65,12 +66,21 @@ constexpr std::size_t kInputStep = 1 << 14;
 
 // Writes the UTF-8 of bytes (CR LF as LF) at to, room for three bytes each; gives the length.
 // Eight bytes at once where they need no change.
-std::size_t plainUtf8To(char* to, std::string_view bytes, bool forTerminal) {
+// In the lanes where they are asked for, as far as they go each time, and what they leave here.
+std::size_t plainUtf8To(char* to, std::string_view bytes, bool forTerminal, bool lanes) {
     const TUtf8Table& table = utf8Table(forTerminal);
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     char* const start = to;
     for (std::size_t i = 0; i < n;) {
+        if (lanes && i + 16 <= n) {
+            const x86::TPlainRun run = x86::PlainUtf8Avx2(to, s + i, n - i);
+            to += run.written;
+            i += run.read;
+            if (i == n) {
+                break;
+            }
+        }
         // Up to the next byte of the upper half or CR, and for a terminal the next control (TAB
         // and LF included: they are let through below), eight bytes at a time.
         if (i + 8 <= n) {
@@ -98,23 +108,37 @@ std::size_t plainUtf8To(char* to, std::string_view bytes, bool forTerminal) {
     return static_cast<std::size_t>(to - start);
 }
 
+bool lanesFor(TPath path, bool forTerminal) {
+    return path == TPath::Avx2 && !forTerminal && x86::HasAvx2();
+}
+
 }  // namespace
 
-std::string PlainUtf8(std::string_view bytes, bool forTerminal) {
+std::string PlainUtf8By(TPath path, std::string_view bytes, bool forTerminal) {
     std::string out;
     out.reserve(bytes.size());
-    TPlainUtf8Writer writer(forTerminal, [&out](std::string_view piece) { out.append(piece); });
+    TPlainUtf8Writer writer(path, forTerminal,
+                            [&out](std::string_view piece) { out.append(piece); });
     writer.add(bytes);
     writer.finish();
     return out;
 }
 
+std::string PlainUtf8(std::string_view bytes, bool forTerminal) {
+    return PlainUtf8By(TPath::Avx2, bytes, forTerminal);
+}
+
 // The room holds a piece and one more step's UTF-8 (three bytes for each byte) and a CR's: the
 // writer hands the piece on before it could hold less.
 TPlainUtf8Writer::TPlainUtf8Writer(bool forTerminal, TPut put)
+    : TPlainUtf8Writer(TPath::Avx2, forTerminal, std::move(put)) {}
+
+// The room past the step's UTF-8 holds what the lanes write beyond it.
+TPlainUtf8Writer::TPlainUtf8Writer(TPath path, bool forTerminal, TPut put)
     : m_forTerminal(forTerminal),
+      m_lanes(lanesFor(path, forTerminal)),
       m_put(std::move(put)),
-      m_out(kPieceSize + 3 * kInputStep + 16, '\0') {}
+      m_out(kPieceSize + 3 * kInputStep + 48, '\0') {}
 
 // Hands the UTF-8 on once there are at least `least` bytes of it.
 void TPlainUtf8Writer::hand(std::size_t least) {
@@ -148,7 +172,7 @@ void TPlainUtf8Writer::add(std::string_view bytes) {
         // A CR LF across two steps: the step ends before the CR and the next begins with it.
         const std::size_t taken =
             !bytes.empty() && step.back() == '\r' ? step.size() - 1 : step.size();
-        m_used += plainUtf8To(m_out.data() + m_used, step.substr(0, taken), m_forTerminal);
+        m_used += plainUtf8To(m_out.data() + m_used, step.substr(0, taken), m_forTerminal, m_lanes);
         if (taken < step.size()) {
             bytes = std::string_view(step.data() + taken, bytes.size() + 1);
         }

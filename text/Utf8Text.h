@@ -68,6 +68,11 @@ std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile);
 // that a text cannot drive the terminal.
 std::string PlainUtf8(std::string_view bytes, bool forTerminal);
 
+// The same by one way of writing: a byte at a time, eight at a time where they need no change,
+// anywhere; or in AVX2 lanes, 16 bytes at a time, where the processor has them (for a file: a
+// terminal's text is written the portable way). PlainUtf8 takes the faster.
+std::string PlainUtf8By(TPath path, std::string_view bytes, bool forTerminal);
+
 // The same, written as the bytes come, in pieces of any size: the UTF-8 goes to
 // put(std::string_view) in pieces of about kPieceSize. A CR at the end of one piece waits for
 // the next, which may begin with its LF; finish() writes what still waits.
@@ -77,11 +82,13 @@ class TPlainUtf8Writer {
     static constexpr std::size_t kPieceSize = 1 << 17;
 
     TPlainUtf8Writer(bool forTerminal, TPut put);
+    TPlainUtf8Writer(TPath path, bool forTerminal, TPut put);
     void add(std::string_view bytes);
     void finish();
 
   private:
     bool m_forTerminal;
+    bool m_lanes;
     TPut m_put;
     void hand(std::size_t least);
 

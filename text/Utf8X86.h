@@ -29,4 +29,13 @@ TTaken RunAvx2(char* to, std::size_t room, const unsigned char* from, std::size_
 // lines are not counted (lineFeeds and lineEnd stay 0).
 TTaken MeasureAvx2(const unsigned char* from, std::size_t n);
 
+// Windows-1252 to the UTF-8 of the plain text as a file gets it (CR LF as LF, every other byte
+// as its character), until fewer than 16 bytes are left. Reads nothing past from + n; writes
+// up to 32 bytes past to + written.
+struct TPlainRun {
+    std::size_t read;
+    std::size_t written;
+};
+TPlainRun PlainUtf8Avx2(char* to, const unsigned char* from, std::size_t n);
+
 }  // namespace tarnwort::utf8text::x86
