@@ -75,7 +75,9 @@ bench: deps
 	bench/cli-pathological.sh $(RELEASE)/cli/tarnwort-cli
 	bench/cli-speed.sh $(RELEASE)/cli/tarnwort-cli 100 500
 	$(MAKE) web
-	node bench/web/page-bench.mjs $(RELEASE)/cli/tarnwort-cli
+	for browser in chromium firefox; do \
+	    TARNWORT_BROWSER=$$browser node bench/web/page-bench.mjs $(RELEASE)/cli/tarnwort-cli || exit 1; \
+	done
 	if [ -n "$$DISPLAY" ]; then $(RELEASE)/bench/tarnwort_window_bench; \
 	else xvfb-run -a -s "-screen 0 1280x1024x24" $(RELEASE)/bench/tarnwort_window_bench; fi
 
