@@ -1,6 +1,7 @@
 // The output file of tarnwort-cli through both kinds of temporary: the unnamed one, and the
 // named one that file systems without unnamed files get. A signal or a file-size limit in the
 // middle of the writing leaves the old file and nothing else.
+#include "TestFolder.h"
 #include "cli/CliFileSupport.h"
 #include "cli/CliFiles.h"
 #include "cli/CliOptions.h"
@@ -36,27 +37,12 @@ using tarnwort::cli::WriteOutput;
 class OutputFile : public testing::TestWithParam<TTemporary> {
   protected:
     void SetUp() override {
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        m_dir = fs::path(TARNWORT_TEST_TMP) / name;
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testfolder::ForThisTest();
         std::ofstream(out()) << "vorher";
     }
     std::string out() const { return (m_dir / "out").string(); }
-    std::string content() const {
-        std::ifstream file(out());
-        std::stringstream s;
-        s << file.rdbuf();
-        return s.str();
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(m_dir)) {
-            found.push_back(entry.path().filename().string());
-        }
-        return found;
-    }
+    std::string content() const { return testfolder::ContentOf(out()); }
+    std::vector<std::string> names() const { return testfolder::NamesIn(m_dir); }
     bool writing(pid_t pid) const {
         if (GetParam() == TTemporary::Named) {
             return names().size() >= 2;

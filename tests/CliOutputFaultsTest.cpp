@@ -2,6 +2,7 @@
 // fsync, linkat, renameat) made to fail here, in this binary only, by defining it over the C
 // library's. Every failure is reported once, with its cause, and leaves the old file and no
 // other name behind; a way around (no /proc, no unnamed files) still gives the file.
+#include "TestFolder.h"
 #include "cli/CliFiles.h"
 #include "text/CommandError.h"
 
@@ -100,30 +101,16 @@ using tarnwort::cli::WriteOutput;
 class OutputFaults : public testing::TestWithParam<TTemporary> {
   protected:
     void SetUp() override {
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        m_dir = fs::path(TARNWORT_TEST_TMP) / name;
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testfolder::ForThisTest();
         g_fault = {};
     }
     void TearDown() override { g_fault = {}; }
 
     std::string path(const std::string& name) const { return (m_dir / name).string(); }
     std::string content(const std::string& name) const {
-        std::ifstream file(path(name));
-        std::stringstream s;
-        s << file.rdbuf();
-        return s.str();
+        return testfolder::ContentOf(m_dir / name);
     }
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(m_dir)) {
-            found.push_back(entry.path().filename().string());
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }
+    std::vector<std::string> names() const { return testfolder::NamesIn(m_dir); }
     // The refusal of writing "neu" to name, or "" where it was written.
     std::string refusal(const std::string& name) const {
         try {

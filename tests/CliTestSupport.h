@@ -2,6 +2,7 @@
 #pragma once
 
 #include "TestDeadline.h"
+#include "TestFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -34,10 +35,7 @@ struct TResult {
 class Cli : public testing::Test {
   protected:
     void SetUp() override {
-        m_dir = fs::path(TARNWORT_TEST_TMP) /
-                testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testfolder::ForThisTest();
         write("key", "Wiesen\n");
     }
 
@@ -60,12 +58,7 @@ class Cli : public testing::Test {
         std::ofstream(path(name), std::ios::binary) << data;
     }
 
-    std::string read(const std::string& name) const {
-        std::ifstream file(path(name), std::ios::binary);
-        std::stringstream s;
-        s << file.rdbuf();
-        return s.str();
-    }
+    std::string read(const std::string& name) const { return testfolder::ContentOf(m_dir / name); }
 
     // Starts the program in a session of its own (so without a controlling terminal), with
     // standard input from `input`; kClosedInput closes it instead (0<&-).
@@ -140,14 +133,7 @@ class Cli : public testing::Test {
     }
 
     // The names in the test's folder.
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(m_dir)) {
-            found.push_back(entry.path().filename().string());
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }
+    std::vector<std::string> names() const { return testfolder::NamesIn(m_dir); }
 
     TResult withKey(std::vector<std::string> args, std::string_view input = {}) const {
         args.push_back("--key-file");
