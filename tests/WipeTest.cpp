@@ -34,16 +34,22 @@ std::string g_secret;
 bool g_inside = false;
 std::size_t g_unwiped = 0;
 
+// Every block is zeroed as it is freed, after the search: what a block held before it was given
+// again (the test's own copies, made before the watch) is never taken for what its next owner
+// left in it.
 void check(void* p) {
-    if (p == nullptr || g_secret.empty() || g_inside || wipewatch::inHook()) {
+    if (p == nullptr) {
         return;
     }
-    g_inside = true;
     const std::size_t size = ::malloc_usable_size(p);
-    if (::memmem(p, size, g_secret.data(), g_secret.size()) != nullptr) {
-        ++g_unwiped;
+    if (!g_secret.empty() && !g_inside && !wipewatch::inHook()) {
+        g_inside = true;
+        if (::memmem(p, size, g_secret.data(), g_secret.size()) != nullptr) {
+            ++g_unwiped;
+        }
+        g_inside = false;
     }
-    g_inside = false;
+    std::memset(p, 0, size);
 }
 }  // namespace freed
 
