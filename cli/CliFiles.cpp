@@ -5,6 +5,7 @@
 #include "cli/CliFd.h"
 #include "cli/CliSignals.h"
 #include "secret/Secret.h"
+#include "text/Checksum.h"
 #include "text/CommandError.h"
 
 #include <fcntl.h>
@@ -21,9 +22,6 @@
 #include <limits>
 #include <new>
 #include <vector>
-
-#define XXH_INLINE_ALL
-#include <xxhash.h>
 
 namespace tarnwort::cli {
 
@@ -396,7 +394,7 @@ std::string TInput::take() && {
     constexpr std::size_t kStretch = 1 << 18;
     for (std::size_t at = 0; at < bytes.size(); at += kStretch) {
         const std::size_t count = std::min(kStretch, bytes.size() - at);
-        if (XXH3_64bits(bytes.data() + at, count) != XXH3_64bits(m_mapped + at, count)) {
+        if (checksum::Of({bytes.data() + at, count}) != checksum::Of({m_mapped + at, count})) {
             secret::Wipe(bytes);
             unmap();
             throw TCommandError("Die Eingabe hat sich geändert, während sie gelesen wurde.");

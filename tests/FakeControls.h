@@ -28,7 +28,13 @@ struct TLog {
 };
 
 inline std::string shortText(std::string_view text) {
-    return text.size() <= 48 ? std::string(text) : "<" + std::to_string(text.size()) + " bytes>";
+    if (text.size() <= 48) {
+        return std::string(text);
+    }
+    std::string said(1, '<');
+    said += std::to_string(text.size());
+    said += " bytes>";
+    return said;
 }
 
 class TFakeField final : public ITextField {

@@ -1,5 +1,7 @@
 #include "text/Utf8Text.h"
 
+#include "text/Checksum.h"
+
 #include "text/ByteWords.h"
 #include "text/CommandError.h"
 #include "text/Cp1252.h"
@@ -13,9 +15,6 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#define XXH_INLINE_ALL
-#include <xxhash.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -352,7 +351,7 @@ std::size_t stretchEnd(std::string_view utf8, std::size_t from) {
 // The checksum of the stretch from..end: taken before and after each reading of it, so that a
 // change while it is read shows as well as one between the readings.
 std::uint64_t checksumOf(std::string_view utf8, std::size_t from, std::size_t end) {
-    return XXH3_64bits(utf8.data() + from, end - from);
+    return checksum::Of(utf8.substr(from, end - from));
 }
 
 TPath fastestPath() {
