@@ -75,8 +75,9 @@ constexpr std::array<TUtf8OfHigh, 32> kUtf8OfHigh = [] {
     const __m256i cr32 = _mm256_set1_epi8('\r');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i firstLatin1 = _mm_set1_epi8(static_cast<char>(0xA0));
+    bool ascii = true;  // the last group held only ASCII: try 32 bytes at once
     while (i + 16 <= n) {
-        if (i + 32 <= n) {
+        if (ascii && i + 32 <= n) {
             const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
             if (_mm256_movemask_epi8(_mm256_or_si256(bytes, _mm256_cmpeq_epi8(bytes, cr32))) == 0) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
@@ -93,6 +94,7 @@ constexpr std::array<TUtf8OfHigh, 32> kUtf8OfHigh = [] {
         const unsigned taken = stops == 0 ? 16 : static_cast<unsigned>(std::countr_zero(stops));
         const unsigned upper =
             static_cast<unsigned>(_mm_movemask_epi8(bytes)) & ((1u << taken) - 1);
+        ascii = upper == 0;
         if (upper == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
             out += taken;
