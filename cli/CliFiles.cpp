@@ -42,6 +42,11 @@ void preferLargePages(char* data, std::size_t size) {
     }
 }
 
+// name is what the message calls the input, as the subject of a sentence.
+[[noreturn]] void readError(const std::string& name, int error) {
+    throw TCommandError(name + " lässt sich nicht lesen (" + FileErrorReason(error) + ").");
+}
+
 // An input of a size not known before (a pipe, a terminal, a file that grew), read straight into
 // pieces of memory mapped for it, which become the text at the end a piece at a time, each
 // given back to the system once it is copied: the text's memory and one piece at most, where a
@@ -83,7 +88,7 @@ std::string readInPieces(int fd, const std::string& name, std::uint64_t maxBytes
         if (got < 0) {
             const int error = errno;
             giveBack();
-            throw TCommandError(name + " lässt sich nicht lesen (" + FileErrorReason(error) + ").");
+            readError(name, error);
         }
         if (got == 0) {
             break;
@@ -167,7 +172,7 @@ std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, boo
         data.resize(readInto(data.data(), expected));
 #endif
         if (error != 0) {
-            throw TCommandError(name + " lässt sich nicht lesen (" + FileErrorReason(error) + ").");
+            readError(name, error);
         }
         if (data.size() < expected) {
             return data;  // it was cut short while it was read
@@ -186,7 +191,7 @@ std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, boo
             const int error = errno;
             Wipe(data);
             secret::WipeBytes(buffer.data(), buffer.size());
-            throw TCommandError(name + " lässt sich nicht lesen (" + FileErrorReason(error) + ").");
+            readError(name, error);
         }
         if (got == 0) {
             break;
