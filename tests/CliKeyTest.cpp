@@ -170,8 +170,7 @@ TEST_F(CliPrompt, EchoComesBackAfterASignal) {
         } else {
             ::kill(pid, c.signal);
         }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        const int status = waitStatus(pid).value_or(0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.name;
         EXPECT_TRUE(echoes()) << c.name;
         TearDown();

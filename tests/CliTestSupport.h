@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -108,6 +109,15 @@ class Cli : public testing::Test {
     static constexpr std::chrono::seconds kHang{10};
     static inline bool s_hung = false;
     TResult finish(pid_t pid) const {
+        const std::optional<int> status = waitStatus(pid);
+        if (!status) {
+            return {-2, read("stdout"), read("stderr")};
+        }
+        return {WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, read("stdout"), read("stderr")};
+    }
+
+    // The wait status of the program, within kHang; nullopt where it hung and was killed.
+    std::optional<int> waitStatus(pid_t pid) const {
         int status = 0;
         const auto deadline =
             std::chrono::steady_clock::now() + (s_hung ? std::chrono::seconds(1) : kHang);
@@ -117,14 +127,15 @@ class Cli : public testing::Test {
                 waitpid(pid, &status, 0);
                 testdeadline::EndedChild(pid);
                 ADD_FAILURE() << "hung and was killed: " << m_started[pid];
+                m_started.erase(pid);
                 s_hung = true;
-                return {-2, read("stdout"), read("stderr")};
+                return std::nullopt;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         m_started.erase(pid);
         testdeadline::EndedChild(pid);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read("stdout"), read("stderr")};
+        return status;
     }
 
     TResult run(std::vector<std::string> args, std::string_view input = {},
