@@ -21,6 +21,12 @@ namespace {
                         ").");
 }
 
+[[noreturn]] void refuseSimpleBlock() {
+    throw TCommandError(
+        "Die Eingabe enthält nur einen einfachen Textblock, der nicht geschützt und nicht auf "
+        "Veränderung geprüft ist; --sealed-only nimmt nur einen versiegelten.");
+}
+
 }  // namespace
 
 TCipherSource::TCipherSource(std::string&& asItStands, TLookFor lookFor,
@@ -39,14 +45,32 @@ TCipherSource::TCipherSource(std::string&& asItStands, TLookFor lookFor,
         return;
     }
     if (lookFor == TLookFor::SealedBlockOnly && block->kind != textblock::TKind::Sealed) {
-        throw TCommandError(
-            "Die Eingabe enthält nur einen einfachen Textblock, der nicht geschützt und nicht "
-            "auf Veränderung geprüft ist; --sealed-only nimmt nur einen versiegelten.");
+        refuseSimpleBlock();
     }
     m_origin = block->kind == textblock::TKind::Sealed ? TCipherOrigin::SealedBlock
                                                        : TCipherOrigin::SimpleBlock;
     m_bytes = std::move(block->bytes);
     m_blocks = block->count;
+}
+
+TCipherSource::TCipherSource(std::string_view standing, TLookFor lookFor) {
+    std::optional<textblock::TStandingBlock> block = textblock::TStandingBlock::Find(standing);
+    if (!block) {
+        refuseWithoutBlock(lookFor);
+    }
+    if (lookFor == TLookFor::SealedBlockOnly && block->kind() != textblock::TKind::Sealed) {
+        refuseSimpleBlock();
+    }
+    m_blocks = block->count();
+    if (block->kind() == textblock::TKind::Simple) {
+        m_origin = TCipherOrigin::SimpleBlock;
+        m_standing = std::move(block);
+        return;
+    }
+    // Sealed bytes are opened whole.
+    m_origin = TCipherOrigin::SealedBlock;
+    m_bytes.reserve(block->size());
+    block->read(0, block->size(), [this](std::string_view piece) { m_bytes.append(piece); });
 }
 
 TCipherSource::~TCipherSource() {
@@ -64,6 +88,18 @@ std::string_view TCipherSource::open(std::string_view key) {
         m_opened = true;
     }
     return m_bytes;
+}
+
+std::size_t TCipherSource::size() const {
+    return m_standing ? m_standing->size() : m_bytes.size();
+}
+
+void TCipherSource::read(std::size_t first, std::size_t count, const TTake& take) const {
+    if (m_standing) {
+        m_standing->read(first, count, take);
+    } else {
+        take(std::string_view(m_bytes).substr(first, count));
+    }
 }
 
 std::vector<std::string> TCipherSource::notices() const {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "app/Controls.h"
+#include "textblock/TextBlock.h"
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,10 @@ class TCipherSource {
 
     // Takes the text; refuses a damaged block and a text without the block asked for.
     TCipherSource(std::string&& asItStands, TLookFor lookFor, const TReadCipherText& cipherTextOf);
+    // The same for a large text that stays where it stands (a file as it is mapped), which must
+    // outlive this, and a block looked for (BlockOnly or SealedBlockOnly): a simple block's bytes
+    // are never held, but read from the text again as they are asked for.
+    TCipherSource(std::string_view standing, TLookFor lookFor);
     ~TCipherSource();  // a sealed block's opened bytes are wiped
     TCipherSource(const TCipherSource&) = delete;
     TCipherSource& operator=(const TCipherSource&) = delete;
@@ -37,6 +43,12 @@ class TCipherSource {
     // The cipher bytes; a sealed block is opened with the key the first time, which refuses an
     // empty key, a wrong key and any change. The bytes live as long as this.
     std::string_view open(std::string_view key);
+    // The cipher bytes, after open(), also those of a simple block that stands in its text:
+    // their number, and first..first + count - 1 handed to take in order, in pieces. Throws
+    // TCommandError where the text no longer gives them.
+    std::size_t size() const;
+    using TTake = std::function<void(std::string_view)>;
+    void read(std::size_t first, std::size_t count, const TTake& take) const;
     TCipherOrigin origin() const { return m_origin; }
     // The blocks that the text held (the first is the one opened); 0 for a cipher text.
     std::size_t blocks() const { return m_blocks; }
@@ -50,6 +62,7 @@ class TCipherSource {
     std::string m_bytes;  // the cipher bytes, or a sealed block's sealed bytes until opened
     std::size_t m_blocks = 0;
     bool m_opened = false;
+    std::optional<textblock::TStandingBlock> m_standing;  // a simple block read where it stands
 };
 
 // What Ausgabe holds, read by the window's steps: the text itself while it holds the encrypt

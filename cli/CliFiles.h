@@ -31,6 +31,7 @@ class TInput {
     std::string_view view() const {
         return m_mapped ? std::string_view(m_mapped, m_size) : m_bytes;
     }
+    bool mapped() const { return m_mapped != nullptr; }
     // The bytes as a string of their own: moved out, or copied from the file.
     std::string take() &&;
 

@@ -151,29 +151,47 @@ class TArmored final : public TCliOutput {
 // The plain text of a cipher text, written as the cipher makes it: as bytes, or as UTF-8.
 class TDecrypted final : public TCliOutput {
   public:
-    TDecrypted(std::unique_ptr<TCipherSource> source, std::string_view key, bool binary,
-               bool toTerminal)
-        : m_source(std::move(source)),
-          m_cipherText(m_source->open(key)),
+    // The source may read from the input where it stands, which this then keeps.
+    TDecrypted(TInput standing, std::unique_ptr<TCipherSource> source, std::string_view key,
+               bool binary, bool toTerminal)
+        : m_standing(std::move(standing)),
+          m_source(std::move(source)),
           m_key(key),
           m_binary(binary),
-          m_toTerminal(toTerminal) {}
-    std::string_view cipherText() const { return m_cipherText; }
+          m_toTerminal(toTerminal) {
+        m_source->open(key);
+    }
+    std::size_t size() const { return m_source->size(); }
     std::string notice() const override { return m_source->notice(); }
 
     void write(const TPut& put) const override {
         if (m_binary) {
             TGathered out(put);
-            cipherInto<false>(m_cipherText, m_key, out);
+            decryptInto(out);
         } else {
             utf8text::TPlainUtf8Writer out(m_toTerminal, put);
-            cipherInto<false>(m_cipherText, m_key, out);
+            decryptInto(out);
         }
     }
 
   private:
+    template <class Writer>
+    void decryptInto(Writer& out) const {
+        cipher::TextPiecesFrom<false>(
+            static_cast<std::int32_t>(m_source->size()), m_key,
+            [this](std::size_t first, std::size_t count, const auto& take) {
+                m_source->read(first, count, [&take](std::string_view piece) {
+                    take(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+                });
+            },
+            [&out](const unsigned char* piece, std::size_t count) {
+                out.add({reinterpret_cast<const char*>(piece), count});
+            });
+        out.finish();
+    }
+
+    TInput m_standing;
     std::unique_ptr<TCipherSource> m_source;  // wipes a sealed block's opened bytes
-    std::string_view m_cipherText;
     std::string_view m_key;
     bool m_binary;
     bool m_toTerminal;
@@ -227,21 +245,28 @@ std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, TInput input, std::str
 }
 
 std::unique_ptr<TCliOutput> decrypt(const TCliOptions& o, TInput input, std::string_view key) {
-    std::string text = std::move(input).take();
-    if (text.empty()) {
+    if (input.view().empty()) {
         throw TCommandError(std::string(kNothingToDecrypt));
     }
     const TLookFor lookFor = o.raw || o.shown ? TLookFor::CipherTextOnly
                              : o.sealedOnly   ? TLookFor::SealedBlockOnly
                                               : TLookFor::BlockOnly;
-    auto source =
-        std::make_unique<TCipherSource>(std::move(text), lookFor, [&o](std::string&& cipherText) {
-            return o.shown ? BytesFromUtf8(std::move(cipherText)) : std::move(cipherText);
-        });
-    auto output = std::make_unique<TDecrypted>(std::move(source), key, o.binary, o.toTerminal);
-    const std::string_view bytes = output->cipherText();
-    TextLength(bytes.size(), o.longest);
-    RefuseEmptyKey(bytes, key);
+    std::unique_ptr<TCipherSource> source;
+    if (input.mapped() && lookFor != TLookFor::CipherTextOnly) {
+        // A file's block is read where the file stands, never copied.
+        source = std::make_unique<TCipherSource>(input.view(), lookFor);
+    } else {
+        source = std::make_unique<TCipherSource>(
+            std::move(input).take(), lookFor, [&o](std::string&& cipherText) {
+                return o.shown ? BytesFromUtf8(std::move(cipherText)) : std::move(cipherText);
+            });
+    }
+    auto output = std::make_unique<TDecrypted>(std::move(input), std::move(source), key, o.binary,
+                                               o.toTerminal);
+    TextLength(output->size(), o.longest);
+    if (output->size() > 0) {
+        RefuseEmptyKey(key);
+    }
     return output;
 }
 

@@ -91,18 +91,13 @@ int main(int argc, char** argv) {
         options.toTerminal = !options.out && ::isatty(STDOUT_FILENO) == 1;
         refuseRawToTerminal(options);
         const std::uint64_t maxBytes = MaxInputBytes(options);
-        // Encryption reads a regular file where it stands; decryption takes the block's bytes
-        // out of a copy of its own.
+        // A regular file is read where it stands, by both commands.
         const auto readInput = [&]() -> TInput {
             if (!options.in) {
-                return options.encrypt ? MapStandardInput(maxBytes) : ReadStandardInput(maxBytes);
+                return MapStandardInput(maxBytes);
             }
-            if (options.inArgument > 0) {
-                return options.encrypt ? MapFile(*options.in, maxBytes, options.inArgument)
-                                       : ReadFile(*options.in, maxBytes, options.inArgument);
-            }
-            return options.encrypt ? MapFile(*options.in, maxBytes)
-                                   : ReadFile(*options.in, maxBytes);
+            return options.inArgument > 0 ? MapFile(*options.in, maxBytes, options.inArgument)
+                                          : MapFile(*options.in, maxBytes);
         };
         // Decrypt reads its input before it asks: in "encrypt | decrypt" the second prompt
         // waits until the first one has its key and the block has come.

@@ -350,29 +350,41 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
     EXPECT_NE(help.err.find("kein Platz mehr auf dem Datenträger"), std::string::npos) << help.err;
 }
 
-// A file that another program changes while encrypt reads it: the run fails with the message,
-// and what it wrote ends without the block's END line, so that no reader takes it for a block.
+// A file that another program changes while it is read: the run fails with the message, and
+// what encrypt wrote ends without the block's END line, so that no reader takes it for a block.
 // The output goes into a FIFO that the test reads slowly, so that the change comes while the
-// file is read the second time.
-TEST_F(Cli, AFileChangedWhileItIsEncryptedIsRefused) {
+// file is read the second time (decrypt's block is changed in many places, as the cipher does
+// not read it from its start).
+TEST_F(Cli, AFileChangedWhileItIsReadIsRefused) {
     std::string text;
     for (int i = 0; text.size() < (24u << 20); ++i) {
         text += "Zeile " + std::to_string(i) + ": Grüße aus Köln, „Straße“ für 5 €\r\n";
     }
+    write("big", text);
+    ASSERT_EQ(
+        withKey({"encrypt", "--unsealed", "--in", path("big"), "--out", path("block")}).status, 0);
+    const std::string block = read("block");
     const struct {
         const char* name;
-        bool punch;  // a hole punched, else two characters rewritten in place
-    } cases[] = {{"rewritten in place", false}, {"a hole punched", true}};
+        bool decrypt;
+        bool punch;  // a hole punched, else characters rewritten in place
+    } cases[] = {{"rewritten in place", false, false},
+                 {"a hole punched", false, true},
+                 {"decrypt: rewritten in place", true, false},
+                 {"decrypt: a hole punched", true, true}};
     for (const auto& c : cases) {
-        write("big", text);
+        write("big", c.decrypt ? block : text);
         fs::remove(path("pipe"));
         ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
         // Open for reading first: the program's open for writing waits for a reader.
         const int pipe = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(pipe, 0);
         const pid_t pid =
-            start({"encrypt", "--unsealed", "--key-file", path("key"), "--in", path("big")}, {},
-                  path("pipe"));
+            start(c.decrypt ? std::vector<std::string>{"decrypt", "--key-file", path("key"), "--in",
+                                                       path("big")}
+                            : std::vector<std::string>{"encrypt", "--unsealed", "--key-file",
+                                                       path("key"), "--in", path("big")},
+                  {}, path("pipe"));
         ::fcntl(pipe, F_SETFL, 0);
         // What the program writes, within seconds: a program that stops writing fails the test
         // at once, and is ended.
@@ -404,6 +416,14 @@ TEST_F(Cli, AFileChangedWhileItIsEncryptedIsRefused) {
                 ::close(pipe);
                 finish(pid);
                 GTEST_SKIP() << "no holes on this file system: " << std::strerror(errno);
+            }
+        } else if (c.decrypt) {
+            // Still Base64, as many characters: four of a line rewritten every MiB.
+            for (std::size_t at = 2 << 20; at + 64 < block.size(); at += 1 << 20) {
+                const std::size_t line = block.find('\n', at) + 1;
+                ASSERT_EQ(::pwrite(file, block[line] == 'Q' ? "RUJD" : "QUJD", 4,
+                                   static_cast<off_t>(line)),
+                          4);
             }
         } else {
             // As many bytes, and as many characters: only the content tells.

@@ -90,12 +90,25 @@ class Tolerates : public testing::TestWithParam<MangledRow> {};
 
 const std::string kBytes = "Geheimtext \x01\xA0\xFF mit allem, was ein Block tragen muss.";
 
+// The bytes that a block read where it stands gives, asked for whole.
+std::string standingBytes(std::string_view text) {
+    const auto block = textblock::TStandingBlock::Find(text);
+    if (!block) {
+        ADD_FAILURE() << "no block";
+        return {};
+    }
+    std::string bytes;
+    block->read(0, block->size(), [&](std::string_view piece) { bytes.append(piece); });
+    return bytes;
+}
+
 TEST_P(Tolerates, WhatMailAndChatDo) {
     EXPECT_EQ(Read(GetParam().text), kBytes);
-    // Also where the block takes the text's own storage.
+    // Also where the block takes the text's own storage, and where it is read as it stands.
     const auto taken = textblock::Take(std::string(GetParam().text));
     ASSERT_TRUE(taken.has_value());
     EXPECT_EQ(taken->bytes, kBytes);
+    EXPECT_EQ(standingBytes(GetParam().text), kBytes);
 }
 
 std::string mangle(std::string_view block, const std::function<std::string(std::string)>& line) {
@@ -147,6 +160,71 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextBlock, EmptyCipherTextIsAValidBlock) {
     EXPECT_EQ(Read(Write("")), "");
+    EXPECT_EQ(standingBytes(Write("")), "");
+}
+
+// A large block read where it stands gives, for any stretch of its bytes, what the block read
+// whole gives: across the stretches its text is read in, and into the padding's bytes at the
+// end, whatever the lines look like.
+TEST(StandingBlock, GivesEveryStretchOfTheBytes) {
+    std::mt19937 rng(11);
+    std::string bytes(400'001, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(rng() % 256);
+    }
+    const std::string block = Write(bytes);
+    const std::string body =
+        mangle(block, [](std::string l) { return l.starts_with("-----") ? std::string() : l; });
+    const auto wrapped = [&](std::size_t width, const std::string& before) {
+        std::string out = "Hallo,\r\n-----BEGIN TARNWORT-----\r\n";
+        for (std::size_t i = 0; i < body.size(); i += width) {
+            out += before + body.substr(i, width) + "\r\n";
+        }
+        return out + "-----END TARNWORT-----\r\nGruß\r\n" + block;
+    };
+    for (const std::string& text :
+         {block, wrapped(76, ""), wrapped(7, "> "), wrapped(body.size(), "  ")}) {
+        const auto standing = textblock::TStandingBlock::Find(text);
+        ASSERT_TRUE(standing.has_value());
+        ASSERT_EQ(standing->size(), bytes.size());
+        EXPECT_EQ(standing->count(), text == block ? 1u : 2u);
+        const std::size_t n = bytes.size();
+        std::vector<std::pair<std::size_t, std::size_t>> asked = {
+            {0, n}, {0, 0}, {n, 0}, {n - 1, 1}, {n - 2, 2}, {65535, 2}, {0, 1}};
+        for (int i = 0; i < 30; ++i) {
+            const std::size_t first = rng() % n;
+            asked.emplace_back(first, rng() % (n - first + 1));
+        }
+        for (const auto& [first, count] : asked) {
+            std::string got;
+            standing->read(first, count, [&](std::string_view piece) {
+                EXPECT_LE(piece.size(), std::size_t{1} << 16);
+                got.append(piece);
+            });
+            ASSERT_EQ(got, bytes.substr(first, count)) << first << "+" << count;
+        }
+    }
+}
+
+// A stretch of the text changed after the block was found is refused when its bytes are asked
+// for again, also where the change still reads as a block; the other stretches still read.
+TEST(StandingBlock, ChangedTextIsRefused) {
+    std::string bytes(300'000, 'x');
+    for (const bool base64 : {true, false}) {
+        std::string text = Write(bytes);
+        const auto standing = textblock::TStandingBlock::Find(text);
+        ASSERT_TRUE(standing.has_value());
+        text[text.size() / 2] = base64 ? 'Q' : '*';
+        std::string start;
+        standing->read(0, 1000, [&](std::string_view piece) { start.append(piece); });
+        EXPECT_EQ(start, bytes.substr(0, 1000));
+        try {
+            standing->read(0, bytes.size(), [](std::string_view) {});
+            FAIL() << "read a changed text";
+        } catch (const tarnwort::TCommandError& e) {
+            EXPECT_STREQ(e.what(), "Die Eingabe hat sich geändert, während sie gelesen wurde.");
+        }
+    }
 }
 
 struct RefusalRow {
@@ -158,11 +236,16 @@ struct RefusalRow {
 class Refuses : public testing::TestWithParam<RefusalRow> {};
 
 TEST_P(Refuses, DamagedBlocks) {
-    for (const bool taking : {false, true}) {
+    for (const int way : {0, 1, 2}) {
         try {
-            taking ? textblock::Take(std::string(GetParam().text))
-                   : textblock::Find(GetParam().text);
-            FAIL() << "accepted";
+            if (way == 0) {
+                textblock::Find(GetParam().text);
+            } else if (way == 1) {
+                textblock::Take(std::string(GetParam().text));
+            } else {
+                textblock::TStandingBlock::Find(GetParam().text);
+            }
+            FAIL() << "accepted by way " << way;
         } catch (const TBlockError& e) {
             EXPECT_EQ(std::string(e.what()), GetParam().message);
         }

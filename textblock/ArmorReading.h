@@ -7,6 +7,7 @@
 #include "textblock/Crc24.h"
 #include "textblock/TextBlock.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -86,6 +87,39 @@ class TArmorDecoder {
         const std::size_t taken = quads(line.data(), line.size());
         catchUp();
         return taken;
+    }
+
+    // Decodes lines of width characters, each followed by lineBreak, as long as each is whole
+    // quads (where nothing waits), up to `lines` of them; gives the lines decoded, and in taken
+    // the characters decoded of the line after them (see base64::decodeLines).
+    std::size_t addLines(const char* from, std::size_t width, std::string_view lineBreak,
+                         std::size_t lines, std::size_t& taken) {
+        taken = 0;
+        if (!m_tail.empty() || m_pendingSize > 0) {
+            return 0;
+        }
+        const std::size_t bytes = width / 4 * 3;
+        const std::size_t stride = width + lineBreak.size();
+        // In pieces of lines whose bytes stay in the cache for the CRC, and fit a room.
+        const std::size_t most = std::max<std::size_t>(1, (1 << 16) / bytes);
+        std::size_t done = 0;
+        while (done < lines) {
+            if (m_end != nullptr && static_cast<std::size_t>(m_end - m_to) < bytes) {
+                catchUp(0);
+            }
+            const std::size_t room =
+                m_end == nullptr ? most : static_cast<std::size_t>(m_end - m_to) / bytes;
+            const std::size_t some = std::min({lines - done, most, room});
+            const std::size_t whole =
+                base64::decodeLines(m_to, from + done * stride, width, lineBreak, some, taken);
+            m_to += whole * bytes + taken / 4 * 3;
+            done += whole;
+            catchUp();
+            if (whole < some) {
+                break;
+            }
+        }
+        return done;
     }
 
     // What waits for the rest of its quad; nothing once the tail has begun.
@@ -229,9 +263,10 @@ class TArmorLines {
     TArmorLines(std::string_view text, const TBeginLine& begin);
     TArmorLines(std::string_view text, TKind kind, std::size_t lineStart);
 
-    // Hands the next line to the decoder; false after the END line, and at the text's end.
-    // Throws TBlockError for a character outside Base64.
-    bool next(TArmorDecoder& decoder);
+    // Hands the next line to the decoder, and the lines after it that start before `until` and
+    // are as wide as the last one and nothing but quads; false after the END line, and at the
+    // text's end. Throws TBlockError for a character outside Base64.
+    bool next(TArmorDecoder& decoder, std::size_t until = 0);
     bool ended() const { return m_ended; }
     // Where the next line begins (one past the text's end after a last line without a break).
     std::size_t pos() const { return m_pos; }
@@ -246,6 +281,7 @@ class TArmorLines {
     std::string_view m_endLine;
     std::size_t m_pos;
     std::size_t m_lineNumber = 0;
+    std::size_t m_width = 0;  // of the last line that held nothing but quads
     bool m_ended = false;
 };
 

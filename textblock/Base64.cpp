@@ -116,7 +116,10 @@ char* encodeTo(char* to, std::string_view bytes) {
     return encodeToBy(fastest(), to, bytes);
 }
 
-std::size_t decodeQuadsBy(TPath path, unsigned char* to, const char* from, std::size_t n) {
+namespace {
+
+// The same by a way that the processor has.
+std::size_t decodeQuadsWith(TPath path, unsigned char* to, const char* from, std::size_t n) {
     // The first quad alone: where it is not Base64 (a short line, a line of mail) no lanes are
     // loaded for nothing.
     if (n < 4 || (valueOf(from[0]) | valueOf(from[1]) | valueOf(from[2]) | valueOf(from[3])) < 0) {
@@ -124,9 +127,9 @@ std::size_t decodeQuadsBy(TPath path, unsigned char* to, const char* from, std::
     }
     std::size_t i = 0;
 #if defined(__x86_64__)
-    if (path == TPath::Avx2 && x86::HasAvx2()) {
+    if (path == TPath::Avx2) {
         i = x86::DecodeAvx2(to, from, n);
-    } else if (path == TPath::Ssse3 && x86::HasSsse3()) {
+    } else if (path == TPath::Ssse3) {
         i = x86::DecodeSsse3(to, from, n);
     }
 #else
@@ -137,8 +140,32 @@ std::size_t decodeQuadsBy(TPath path, unsigned char* to, const char* from, std::
     return i;
 }
 
+}  // namespace
+
+std::size_t decodeQuadsBy(TPath path, unsigned char* to, const char* from, std::size_t n) {
+    return decodeQuadsWith(available(path) ? path : TPath::Tables, to, from, n);
+}
+
 std::size_t decodeQuads(unsigned char* to, const char* from, std::size_t n) {
-    return decodeQuadsBy(fastest(), to, from, n);
+    // Called for every line of a block: the way is chosen once.
+    return decodeQuadsWith(fastest(), to, from, n);
+}
+
+std::size_t decodeLines(unsigned char* to, const char* from, std::size_t width,
+                        std::string_view lineBreak, std::size_t lines, std::size_t& taken) {
+    const TPath path = fastest();
+    const std::size_t stride = width + lineBreak.size();
+    const std::size_t bytes = width / 4 * 3;
+    for (std::size_t line = 0; line < lines; ++line, from += stride, to += bytes) {
+        taken = std::memcmp(from + width, lineBreak.data(), lineBreak.size()) == 0
+                    ? decodeQuadsWith(path, to, from, width)
+                    : 0;
+        if (taken != width) {
+            return line;
+        }
+    }
+    taken = 0;
+    return lines;
 }
 
 bool decodeInPlace(std::string& text) {

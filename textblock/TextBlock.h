@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textblock {
 
@@ -50,6 +51,43 @@ std::optional<TBlock> Find(std::string_view text);
 std::optional<TBlock> Take(std::string&& text);
 // The bytes that the first block carries.
 std::optional<std::string> Read(std::string_view text);
+
+// The first block of a text that stays where it stands (a file mapped as it is) and is too large
+// to copy: found and checked as Find does, but its bytes are not held. read() decodes them
+// again from the text as they are asked for, a stretch at a time; a stretch that no longer
+// reads as it did (another program changed the file) is refused.
+class TStandingBlock {
+  public:
+    // nullopt when the text holds no BEGIN line; throws TBlockError as Find does. The text must
+    // outlive this.
+    static std::optional<TStandingBlock> Find(std::string_view text);
+    TKind kind() const { return m_kind; }
+    std::size_t count() const { return m_count; }  // as TBlock's
+    std::size_t size() const { return m_body + m_tail.size(); }
+    // Hands the bytes first..first + count - 1 to take in order, in pieces of up to 64 KiB.
+    // Throws TCommandError where the text no longer gives them.
+    using TTake = std::function<void(std::string_view)>;
+    void read(std::size_t first, std::size_t count, const TTake& take) const;
+
+    // A line start of the armor, where a stretch of the text begins, and what its first reading
+    // found there.
+    struct TStretch {
+        std::size_t text;   // where it begins
+        std::size_t bytes;  // the bytes decoded before it
+        std::uint64_t checksum;
+        char pending[4];  // the characters before it that wait for the rest of their quad
+        std::size_t pendingSize;
+    };
+
+  private:
+    explicit TStandingBlock(std::string_view text) : m_text(text) {}
+    std::string_view m_text;
+    TKind m_kind = TKind::Simple;
+    std::size_t m_count = 1;
+    std::size_t m_body = 0;             // the bytes of the quads before the padding
+    std::string m_tail;                 // the last bytes, from the quad that holds "="
+    std::vector<TStretch> m_stretches;  // in order, and one past the last for its end
+};
 
 // The block of the given kind's lines around the bytes (for the sealed block, SealedBlock.h).
 std::string WriteArmor(std::string_view bytes, TKind kind, std::string_view lineEnd);

@@ -102,7 +102,8 @@ TArmorLines::TArmorLines(std::string_view text, const TBeginLine& begin)
     : TArmorLines(text, begin.kind, begin.end) {
     // Past the BEGIN line's end; lines end in LF, CR LF or a lone CR.
     if (m_pos < text.size()) {
-        m_pos += (text[m_pos] == '\r' && m_pos + 1 < text.size() && text[m_pos + 1] == '\n') ? 2 : 1;
+        m_pos +=
+            (text[m_pos] == '\r' && m_pos + 1 < text.size() && text[m_pos + 1] == '\n') ? 2 : 1;
     } else {
         m_pos = text.size() + 1;
     }
@@ -110,7 +111,9 @@ TArmorLines::TArmorLines(std::string_view text, const TBeginLine& begin)
 }
 
 TArmorLines::TArmorLines(std::string_view text, TKind kind, std::size_t lineStart)
-    : m_text(text), m_endLine(kind == TKind::Simple ? kEndLine : kSealedEndLine), m_pos(lineStart) {}
+    : m_text(text),
+      m_endLine(kind == TKind::Simple ? kEndLine : kSealedEndLine),
+      m_pos(lineStart) {}
 
 // The line at the position, whose first skip characters are known to hold no line break.
 bool TArmorLines::nextLine(std::string_view& line, std::size_t skip) {
@@ -127,45 +130,74 @@ bool TArmorLines::nextLine(std::string_view& line, std::size_t skip) {
     return true;
 }
 
-bool TArmorLines::next(TArmorDecoder& decoder) {
+bool TArmorLines::next(TArmorDecoder& decoder, std::size_t until) {
     if (m_ended) {
         return false;
     }
-    // The quads of a line of Base64 go straight from the text to the decoder, up to its line
-    // break at the latest, without a look at each character; a line that starts otherwise is
-    // taken apart below.
-    std::size_t taken = m_pos < m_text.size() ? decoder.addQuads(m_text.substr(m_pos)) : 0;
-    std::string_view line;
-    if (!nextLine(line, taken)) {
-        return false;
-    }
-    std::string_view c;
-    if (taken == 0) {
-        c = content(line);
-        if (c == m_endLine) {
-            m_ended = true;
+    for (;;) {
+        // The quads of a line of Base64 go straight from the text to the decoder, up to its line
+        // break at the latest, without a look at each character. Where the line is as wide as
+        // the last one of nothing but quads (as a writer writes them), its break is known
+        // without a search, and the lanes need not run into it.
+        const std::size_t probe = m_pos + m_width;
+        const bool asWide = m_width > 0 && probe < m_text.size() && isLineBreak(m_text[probe]);
+        std::size_t taken = 0;
+        if (asWide) {
+            const std::size_t breakSize =
+                m_text[probe] == '\r' && probe + 1 < m_text.size() && m_text[probe + 1] == '\n' ? 2
+                                                                                                : 1;
+            const std::size_t stride = m_width + breakSize;
+            // The lines that begin before `until` and end, with their break, in the text.
+            const std::size_t lines =
+                std::min((std::max(until, m_pos + 1) - m_pos + stride - 1) / stride,
+                         (m_text.size() - m_pos) / stride);
+            const std::size_t whole = decoder.addLines(
+                m_text.data() + m_pos, m_width, m_text.substr(probe, breakSize), lines, taken);
+            m_pos += whole * stride;
+            m_lineNumber += whole;
+            if (whole > 0 && (taken == 0 || m_pos >= until)) {
+                // taken is 0 after a stop at until: the line there was not begun.
+                return true;
+            }
+        } else if (m_pos < m_text.size()) {
+            taken = decoder.addQuads(m_text.substr(m_pos));
+        }
+        // A line that starts otherwise is taken apart below.
+        std::string_view line;
+        if (!nextLine(line, taken)) {
             return false;
         }
-        taken = decoder.addQuads(c);
-    } else {
-        // Starts with the quads taken, whose characters may already be overwritten by their
-        // bytes where the storage is the text's own.
-        c = withoutTrailingBlanks(line);
-    }
-    // The rest of the line; a re-wrapped line may carry blanks inside.
-    for (std::size_t i = taken; i < c.size();) {
-        std::size_t run = i;
-        while (run < c.size() && base64::isArmorChar(c[run])) {
-            ++run;
+        std::string_view c;
+        if (taken == 0) {
+            c = content(line);
+            if (c == m_endLine) {
+                m_ended = true;
+                return false;
+            }
+            taken = decoder.addQuads(c);
+        } else {
+            // Starts with the quads taken, whose characters may already be overwritten by
+            // their bytes where the storage is the text's own.
+            c = withoutTrailingBlanks(line);
+            if (taken == line.size()) {
+                m_width = taken;
+            }
         }
-        decoder.add(c.data() + i, run - i);
-        if (run < c.size() && !isBlank(c[run])) {
-            throw TBlockError("Der Textblock enthält in Zeile " + std::to_string(m_lineNumber) +
-                              " ein Zeichen, das es in Base64 nicht gibt.");
+        // The rest of the line; a re-wrapped line may carry blanks inside.
+        for (std::size_t i = taken; i < c.size();) {
+            std::size_t run = i;
+            while (run < c.size() && base64::isArmorChar(c[run])) {
+                ++run;
+            }
+            decoder.add(c.data() + i, run - i);
+            if (run < c.size() && !isBlank(c[run])) {
+                throw TBlockError("Der Textblock enthält in Zeile " + std::to_string(m_lineNumber) +
+                                  " ein Zeichen, das es in Base64 nicht gibt.");
+            }
+            i = run + 1;
         }
-        i = run + 1;
+        return true;
     }
-    return true;
 }
 
 void TArmorLines::refuseUnended() const {
@@ -200,7 +232,7 @@ std::optional<TKind> decodeInto(std::string_view text, std::string& storage, std
     }
     detail::TArmorDecoder decoder(storage.data());
     detail::TArmorLines lines(text, *begin);
-    while (lines.next(decoder)) {
+    while (lines.next(decoder, text.size())) {
     }
     if (!lines.ended()) {
         lines.refuseUnended();
