@@ -1,6 +1,7 @@
 // The text block: any bytes written and read back are the same; any text reads as bytes, as
-// no block, or as a German refusal, alike from a text that stays and from one whose storage the
-// bytes take; every way of the Base64 and the CRC-24 gives what their tables give.
+// no block, or as a German refusal, alike from a text that stays, from one whose storage the
+// bytes take, and from one read where it stands (whose bytes, asked for in two parts, are the
+// same); every way of the Base64 and the CRC-24 gives what their tables give.
 #include "textblock/Base64.h"
 #include "textblock/Crc24.h"
 #include "textblock/TextBlock.h"
@@ -59,8 +60,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return std::string("refused: ") + e.what();
         }
     };
-    if (outcome([&] { return textblock::Find(bytes); }) !=
-        outcome([&] { return textblock::Take(std::string(bytes)); })) {
+    const std::string found = outcome([&] { return textblock::Find(bytes); });
+    if (found != outcome([&] { return textblock::Take(std::string(bytes)); })) {
+        std::abort();
+    }
+    const std::string standing = outcome([&]() -> std::optional<textblock::TBlock> {
+        const auto block = textblock::TStandingBlock::Find(bytes);
+        if (!block) {
+            return std::nullopt;
+        }
+        // The part after a place first, as the cipher asks for them.
+        const std::size_t place = (size * 7919) % (block->size() + 1);
+        std::string after;
+        std::string bytes;
+        block->read(place, block->size() - place,
+                    [&after](std::string_view piece) { after.append(piece); });
+        block->read(0, place, [&bytes](std::string_view piece) { bytes.append(piece); });
+        return textblock::TBlock{block->kind(), bytes + after, block->count()};
+    });
+    if (standing != found) {
         std::abort();
     }
     return 0;
