@@ -13,11 +13,28 @@ line = "Grüße aus Köln, Ärger über Öl, ein ganz normaler Brief.\n"
 open(d + "/normal", "w", encoding="utf-8").write((line * (size // len(line) + 1))[:size])
 open(d + "/markers", "w").write(("-----BEGIN TARNWORT----- " * (size // 25 + 1))[:size])
 open(d + "/cr", "wb").write(b"\r" * size)
+open(d + "/half", "w", encoding="utf-8").write((line * (size // len(line) + 1))[:size // 2])
 # Characters that the vector lanes leave to the character reader, every few characters.
 left = "Grüße ‰ Œuvre ‹a› † Köln "
 open(d + "/left", "w", encoding="utf-8").write((left * (size // len(left) + 1))[:size])
 PY
 "$cli" encrypt --unsealed --key-file "$work/key" --in "$work/normal" --out "$work/normal.block"
+"$cli" encrypt --unsealed --key-file "$work/key" --in "$work/half" --out "$work/half.block"
+# The same block as one line, and half the text's block quoted in lines of four characters (as
+# large as the normal block): read where the file stands, a block is decoded again from the
+# start of each stretch that the cipher asks for.
+python3 - "$work" <<'PY'
+import sys
+d = sys.argv[1]
+lines = open(d + "/normal.block").read().split("\n")
+body = "".join(l for l in lines if not l.startswith("-----"))
+begin, end = "-----BEGIN TARNWORT-----\n", "-----END TARNWORT-----\n"
+open(d + "/one-line.block", "w").write(begin + body + "\n" + end)
+lines = open(d + "/half.block").read().split("\n")
+body = "".join(l for l in lines if not l.startswith("-----"))
+quads = "".join("> " + body[i:i + 4] + "\r\n" for i in range(0, len(body), 4))
+open(d + "/quads.block", "w").write(begin + quads + end)
+PY
 
 seconds() {  # the wall time of a run, whatever its exit status
   local start end
@@ -34,6 +51,12 @@ row() {
 echo "tarnwort-cli: feindliche Texte von 1 MiB gegen einen normalen Text derselben Größe"
 row "eine Zeile aus BEGIN-Zeilen, entschlüsselt" \
   "$(seconds "$cli" decrypt --key-file "$work/key" --in "$work/markers")" \
+  "$(seconds "$cli" decrypt --key-file "$work/key" --in "$work/normal.block")"
+row "ein Block in einer Zeile, entschlüsselt" \
+  "$(seconds "$cli" decrypt --key-file "$work/key" --in "$work/one-line.block")" \
+  "$(seconds "$cli" decrypt --key-file "$work/key" --in "$work/normal.block")"
+row "ein Block zitiert in Vierergruppen, entschl." \
+  "$(seconds "$cli" decrypt --key-file "$work/key" --in "$work/quads.block")" \
   "$(seconds "$cli" decrypt --key-file "$work/key" --in "$work/normal.block")"
 row "lauter CR, verschlüsselt (Textmodus)" \
   "$(seconds "$cli" encrypt --unsealed --key-file "$work/key" --in "$work/cr")" \

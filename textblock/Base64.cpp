@@ -127,9 +127,10 @@ std::size_t decodeQuadsWith(TPath path, unsigned char* to, const char* from, std
     }
     std::size_t i = 0;
 #if defined(__x86_64__)
-    if (path == TPath::Avx2) {
+    // Short lines (quoted, re-wrapped) never reach the lanes.
+    if (path == TPath::Avx2 && n >= 32) {
         i = x86::DecodeAvx2(to, from, n);
-    } else if (path == TPath::Ssse3) {
+    } else if (path == TPath::Ssse3 && n >= 16) {
         i = x86::DecodeSsse3(to, from, n);
     }
 #else

@@ -159,7 +159,8 @@ bool TArmorLines::next(TArmorDecoder& decoder, std::size_t until) {
                 // taken is 0 after a stop at until: the line there was not begun.
                 return true;
             }
-        } else if (m_pos < m_text.size()) {
+        } else if (m_pos < m_text.size() && base64::valueOf(m_text[m_pos]) >= 0) {
+            // (A quoted line, a blank or a line break is not looked at by the lanes.)
             taken = decoder.addQuads(m_text.substr(m_pos));
         }
         // A line that starts otherwise is taken apart below.
