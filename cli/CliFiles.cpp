@@ -402,7 +402,7 @@ std::string TInput::take() && {
         if (checksum::Of({bytes.data() + at, count}) != checksum::Of({m_mapped + at, count})) {
             secret::Wipe(bytes);
             unmap();
-            throw TCommandError("Die Eingabe hat sich geändert, während sie gelesen wurde.");
+            throw TCommandError(kInputChanged);
         }
     }
     unmap();

@@ -304,8 +304,6 @@ struct TDiscard {
     void put(const char* /*piece*/, std::size_t /*count*/, const char* /*readTo*/) {}
 };
 
-constexpr const char* kChanged = "Die Eingabe hat sich geändert, während sie gelesen wurde.";
-
 // Hands on `count` bytes after the first `skip`.
 struct THandOn {
     std::size_t skip;
@@ -422,10 +420,10 @@ TUtf8Bytes::TUtf8Bytes(std::string_view utf8) : m_utf8(withoutByteOrderMark(utf8
                     convertBytes(m_utf8, 0, discard, fastestPath())) {
                 refuse(*failure, m_utf8, utf8.size() - m_utf8.size());
             }
-            throw TCommandError(kChanged);
+            throw TCommandError(kInputChanged);
         }
         if (checksumOf(m_utf8, from, end) != checksum) {
-            throw TCommandError(kChanged);
+            throw TCommandError(kInputChanged);
         }
         from = end;
     }
@@ -448,11 +446,11 @@ void TUtf8Bytes::read(std::size_t first, std::size_t count, const TTake& take) c
         if (checksumOf(m_utf8, at->utf8, end) != at->checksum ||
             convertBytes(m_utf8.substr(0, end), at->utf8, sink, fastestPath()) ||
             checksumOf(m_utf8, at->utf8, end) != at->checksum) {
-            throw TCommandError(kChanged);
+            throw TCommandError(kInputChanged);
         }
     }
     if (sink.count > 0) {
-        throw TCommandError(kChanged);
+        throw TCommandError(kInputChanged);
     }
 }
 

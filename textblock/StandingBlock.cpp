@@ -12,8 +12,6 @@ namespace textblock {
 
 namespace {
 
-constexpr const char* kChanged = "Die Eingabe hat sich geändert, während sie gelesen wurde.";
-
 // The armor's text is taken in stretches of about this much, each of which stays in the cache
 // while it is decoded and its checksums are taken; the bytes go on in rooms of this size.
 constexpr std::size_t kStretch = 1 << 16;
@@ -132,15 +130,15 @@ void TStandingBlock::read(std::size_t first, std::size_t count, const TTake& tak
                 while ((lines.pos() < end || end == m_text.size()) && lines.next(decoder, end)) {
                 }
             } catch (const TBlockError&) {
-                throw tarnwort::TCommandError(kChanged);
+                throw tarnwort::TCommandError(tarnwort::kInputChanged);
             }
             decoder.flush();
             if (sums.sum != at->checksum) {
-                throw tarnwort::TCommandError(kChanged);
+                throw tarnwort::TCommandError(tarnwort::kInputChanged);
             }
         }
         if (sink.count > 0) {
-            throw tarnwort::TCommandError(kChanged);
+            throw tarnwort::TCommandError(tarnwort::kInputChanged);
         }
     }
     if (count > inBody) {
