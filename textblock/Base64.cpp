@@ -158,9 +158,10 @@ std::size_t decodeLines(unsigned char* to, const char* from, std::size_t width,
     const std::size_t stride = width + lineBreak.size();
     const std::size_t bytes = width / 4 * 3;
     for (std::size_t line = 0; line < lines; ++line, from += stride, to += bytes) {
-        taken = std::memcmp(from + width, lineBreak.data(), lineBreak.size()) == 0
-                    ? decodeQuadsWith(path, to, from, width)
-                    : 0;
+        // One or two characters: compared as they are, not by the library's memcmp.
+        const bool sameBreak = from[width] == lineBreak[0] &&
+                               (lineBreak.size() == 1 || from[width + 1] == lineBreak[1]);
+        taken = sameBreak ? decodeQuadsWith(path, to, from, width) : 0;
         if (taken != width) {
             return line;
         }

@@ -76,11 +76,12 @@ inline bool decodeQuad(const char* c, unsigned char* to) {
 // written past the bytes of the quads taken, so to may be from itself or lie before it.
 std::size_t decodeQuads(unsigned char* to, const char* from, std::size_t n);
 
-// Decodes lines of width characters (a multiple of 4), each followed by the same line break, as
-// long as each is whole quads of the alphabet and ends in that break, up to `lines` lines; gives
-// the lines decoded, whose bytes stand at to, 3 for every 4 characters. For the line after them,
-// taken is the characters decoded at its start where its break is the same (and 0 where not);
-// its bytes follow. Nothing is written past those bytes, so to may be from itself or lie before it.
+// Decodes lines of width characters (a multiple of 4), each followed by the same line break (one
+// or two characters), as long as each is whole quads of the alphabet and ends in that break, up
+// to `lines` lines; gives the lines decoded, whose bytes stand at to, 3 for every 4 characters.
+// For the line after them, taken is the characters decoded at its start where its break is the
+// same (and 0 where not); its bytes follow. Nothing is written past those bytes, so to may be
+// from itself or lie before it.
 std::size_t decodeLines(unsigned char* to, const char* from, std::size_t width,
                         std::string_view lineBreak, std::size_t lines, std::size_t& taken);
 
