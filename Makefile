@@ -55,8 +55,10 @@ web: deps-web
 	@printf 'web: %s (%s bytes, SHA-256 %s)\n' $(WEB)/tarnwort.html \
 	    $$(stat -c %s $(WEB)/tarnwort.html) $$(sha256sum $(WEB)/tarnwort.html | cut -d' ' -f1)
 
-# The page in headless Chromium and Firefox ESR, from disk and over HTTP, beside tarnwort-cli.
+# The SIMD engine's lanes against the tables in Node.js; the page in headless Chromium and
+# Firefox ESR, from disk and over HTTP, beside tarnwort-cli.
 test-web: web build
+	node $(WEB)/web/tarnwort_lanes_test.js
 	for browser in chromium firefox; do \
 	    echo "test-web: $$browser"; \
 	    (cd tests/web && TARNWORT_BROWSER=$$browser TARNWORT_CLI=$(CURDIR)/$(BUILD)/cli/tarnwort-cli \

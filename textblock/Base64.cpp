@@ -1,5 +1,6 @@
 #include "textblock/Base64.h"
 
+#include "textblock/Base64Wasm.h"
 #include "textblock/Base64X86.h"
 
 #include <array>
@@ -75,9 +76,10 @@ char* encodeByTables(char* to, const unsigned char* from, std::size_t n, std::si
 
 // The path that this processor runs fastest.
 TPath fastest() {
-    static const TPath path = available(TPath::Avx2)    ? TPath::Avx2
-                              : available(TPath::Ssse3) ? TPath::Ssse3
-                                                        : TPath::Tables;
+    static const TPath path = available(TPath::Avx2)      ? TPath::Avx2
+                              : available(TPath::Ssse3)   ? TPath::Ssse3
+                              : available(TPath::Simd128) ? TPath::Simd128
+                                                          : TPath::Tables;
     return path;
 }
 
@@ -91,7 +93,13 @@ bool available(TPath path) {
         case TPath::Ssse3:
             return x86::HasSsse3();
         case TPath::Tables:
+        case TPath::Simd128:
             break;
+    }
+#endif
+#if defined(__EMSCRIPTEN__)
+    if (path == TPath::Simd128) {
+        return wasm::HasSimd128();
     }
 #endif
     return path == TPath::Tables;
@@ -105,6 +113,10 @@ char* encodeToBy(TPath path, char* to, std::string_view bytes) {
         i = x86::EncodeAvx2(to, from, bytes.size());
     } else if (path == TPath::Ssse3 && x86::HasSsse3()) {
         i = x86::EncodeSsse3(to, from, bytes.size());
+    }
+#elif defined(__EMSCRIPTEN__)
+    if (path == TPath::Simd128 && wasm::HasSimd128()) {
+        i = wasm::EncodeSimd128(to, from, bytes.size());
     }
 #else
     (void)path;  // the tables are the only way here
@@ -132,6 +144,10 @@ std::size_t decodeQuadsWith(TPath path, unsigned char* to, const char* from, std
         i = x86::DecodeAvx2(to, from, n);
     } else if (path == TPath::Ssse3 && n >= 16) {
         i = x86::DecodeSsse3(to, from, n);
+    }
+#elif defined(__EMSCRIPTEN__)
+    if (path == TPath::Simd128 && n >= 16) {
+        i = wasm::DecodeSimd128(to, from, n);
     }
 #else
     (void)path;

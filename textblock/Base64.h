@@ -1,6 +1,7 @@
 // Base64 (RFC 4648, standard alphabet, with padding) at memory speed: in the processor's vector
-// lanes where it has them (SSSE3 or AVX2 on x86-64, chosen when the program runs), by tables
-// elsewhere and for what the lanes leave. Every way gives the same characters and bytes, and
+// lanes where it has them (SSSE3 or AVX2 on x86-64, chosen when the program runs; WebAssembly's
+// SIMD lanes in the page's engine for browsers that have them), by tables elsewhere and for
+// what the lanes leave. Every way gives the same characters and bytes, and
 // refuses the same characters. The blocks carry no secret in their Base64 (the cipher text, or
 // sealed bytes), so it need not take the same time for every input as a coder for keys must.
 #pragma once
@@ -90,7 +91,8 @@ std::size_t decodeLines(unsigned char* to, const char* from, std::size_t width,
 bool decodeInPlace(std::string& text);
 
 // The ways to encode and decode; the functions above take the fastest that the processor has.
-enum class TPath { Tables, Ssse3, Avx2 };
+// Simd128 is WebAssembly's, in the page's engine for browsers that have the lanes.
+enum class TPath { Tables, Ssse3, Avx2, Simd128 };
 bool available(TPath path);
 char* encodeToBy(TPath path, char* to, std::string_view bytes);
 std::size_t decodeQuadsBy(TPath path, unsigned char* to, const char* from, std::size_t n);
