@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(TextBlock, Base64Paths,
                                  case TPath::Avx2:
                                      return "Avx2";
                                  case TPath::Tables:
+                                 case TPath::Simd128:  // the page's, tested in Node.js
                                      break;
                              }
                              return "Tables";
