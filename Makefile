@@ -77,6 +77,7 @@ bench: deps
 	bench/cli-pathological.sh $(RELEASE)/cli/tarnwort-cli
 	bench/cli-speed.sh $(RELEASE)/cli/tarnwort-cli 100 500
 	$(MAKE) web
+	node $(WEB)/web/tarnwort_lanes_bench.js
 	for browser in chromium firefox; do \
 	    TARNWORT_BROWSER=$$browser node bench/web/page-bench.mjs $(RELEASE)/cli/tarnwort-cli || exit 1; \
 	done
