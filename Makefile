@@ -78,6 +78,8 @@ bench: deps
 	bench/cli-speed.sh $(RELEASE)/cli/tarnwort-cli 100 500
 	$(MAKE) web
 	node $(WEB)/web/tarnwort_lanes_bench.js
+	node $(WEB)/web/tarnwort_engine_steps_portable.js
+	node $(WEB)/web/tarnwort_engine_steps_simd.js
 	for browser in chromium firefox; do \
 	    TARNWORT_BROWSER=$$browser node bench/web/page-bench.mjs $(RELEASE)/cli/tarnwort-cli || exit 1; \
 	done
