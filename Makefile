@@ -85,6 +85,7 @@ bench: deps
 	done
 	if [ -n "$$DISPLAY" ]; then $(RELEASE)/bench/tarnwort_window_bench; \
 	else xvfb-run -a -s "-screen 0 1280x1024x24" $(RELEASE)/bench/tarnwort_window_bench; fi
+	bench/window-start.sh $(RELEASE)
 
 # Only the window, and only where there is a screen to show it on.
 # The window alone, in a build of its own without the tests, benchmarks and package.
