@@ -128,6 +128,31 @@ char* encodeTo(char* to, std::string_view bytes) {
     return encodeToBy(fastest(), to, bytes);
 }
 
+char* encodeLines(char* to, const char* bytes, std::size_t lines, std::size_t bytesPerLine,
+                  std::string_view lineEnd) {
+    const TPath path = fastest();
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes);
+    for (std::size_t line = 0; line < lines; ++line, from += bytesPerLine) {
+        std::size_t i = 0;
+#if defined(__x86_64__)
+        if (path == TPath::Avx2) {
+            i = x86::EncodeAvx2(to, from, bytesPerLine);
+        } else if (path == TPath::Ssse3) {
+            i = x86::EncodeSsse3(to, from, bytesPerLine);
+        }
+#elif defined(__EMSCRIPTEN__)
+        if (path == TPath::Simd128) {
+            i = wasm::EncodeSimd128(to, from, bytesPerLine);
+        }
+#endif
+        to = encodeByTables(to + i / 3 * 4, from, bytesPerLine, i);
+        for (const char c : lineEnd) {
+            *to++ = c;
+        }
+    }
+    return to;
+}
+
 namespace {
 
 // The same by a way that the processor has.

@@ -21,6 +21,10 @@ inline constexpr std::size_t encodedLength(std::size_t bytes) {
 }
 // Writes the characters of the bytes from to on; returns the end.
 char* encodeTo(char* to, std::string_view bytes);
+// Writes the characters of `lines` whole lines of bytesPerLine bytes each (a multiple of 3),
+// each followed by lineEnd, from to on; returns the end. The way is chosen once for them all.
+char* encodeLines(char* to, const char* bytes, std::size_t lines, std::size_t bytesPerLine,
+                  std::string_view lineEnd);
 // Appends the characters of the bytes.
 void append(std::string& out, std::string_view bytes);
 

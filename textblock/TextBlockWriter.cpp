@@ -4,6 +4,7 @@
 #include "textblock/Base64.h"
 #include "textblock/Crc24.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace textblock {
@@ -57,8 +58,22 @@ void TArmorWriter::add(std::string_view bytes) {
         line(m_partial, kBytesPerLine);
         m_partialSize = 0;
     }
-    for (; bytes.size() >= kBytesPerLine; bytes.remove_prefix(kBytesPerLine)) {
-        line(bytes.data(), kBytesPerLine);
+    // Whole lines, as many at once as the piece takes before it is handed on (at the first line
+    // that reaches its end, as one line at a time would).
+    const std::size_t lineChars = base64::encodedLength(kBytesPerLine) + m_lineEnd.size();
+    while (bytes.size() >= kBytesPerLine) {
+        const std::size_t fit =
+            (kPieceSize - std::min(m_used, kPieceSize) + lineChars - 1) / lineChars;
+        const std::size_t lines =
+            std::min(bytes.size() / kBytesPerLine, std::max<std::size_t>(fit, 1));
+        m_used = static_cast<std::size_t>(base64::encodeLines(m_out.data() + m_used, bytes.data(),
+                                                              lines, kBytesPerLine, m_lineEnd) -
+                                          m_out.data());
+        bytes.remove_prefix(lines * kBytesPerLine);
+        if (m_used >= kPieceSize) {
+            m_put({m_out.data(), m_used});
+            m_used = 0;
+        }
     }
     std::memcpy(m_partial, bytes.data(), bytes.size());
     m_partialSize = bytes.size();
