@@ -3,7 +3,8 @@
 // tarnwort-cli is timed as a user runs it, from a shell (no Node.js start counted in), input and
 // output on tmpfs, the median of the runs; the page is clicked only once the text it holds has
 // been laid out and painted, and each result is printed beside the browser's own floor: the same
-// text set into its field and painted.
+// text set into its field and painted; in Chromium, the engine's worker's own time from the
+// browser's trace beside it.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -66,18 +67,38 @@ async function floorMs(id, value) {
   }
   return median(floors);
 }
+// The worker's own time for a command, from the browser's trace (Chromium's; none elsewhere):
+// its longest task, the command's message handled from its arrival to the answer posted.
+const tracing = browserName === "chromium";
+async function workerMs(pageRun) {
+  const file = path.join(dir, "trace.json");
+  await page.tracing.start({ path: file, categories: ["devtools.timeline"] });
+  await pageRun();
+  await page.tracing.stop();
+  const events = JSON.parse(fs.readFileSync(file)).traceEvents;
+  const workers = new Set(events.filter((e) => e.name === "thread_name" &&
+                                              e.args?.name === "DedicatedWorker thread")
+                                .map((e) => `${e.pid}:${e.tid}`));
+  const tasks = events.filter((e) => e.ph === "X" && e.name === "FunctionCall" &&
+                                     workers.has(`${e.pid}:${e.tid}`));
+  return Math.max(0, ...tasks.map((e) => e.dur / 1000));
+}
 const compare = async (name, pageRun, cliRun, target, floor) => {
-  const ready = [], shown = [];
+  const ready = [], shown = [], worker = [];
   for (let i = 0; i < runs; ++i) {
     const p = await pageRun();
     ready.push(p.ready);
     shown.push(p.shown);
+    if (tracing) {
+      worker.push(await workerMs(pageRun));
+    }
   }
   const c = cliRun();
   const f = await floor();
   // The page's own share: what it takes beyond the browser's floor for the same result.
   const own = Math.max(0, median(shown) - f);
-  rows.push([name, median(ready), median(shown), f, own, c, own / c, target]);
+  rows.push([name, median(ready), median(shown), f, own, c, own / c, target,
+             tracing ? median(worker) : null]);
 };
 await compare("open a sealed block (3 / 256 MiB)",
   () => pageMs("entschluesseln", { ausgabe: sealed, schluessel: key }),
@@ -106,12 +127,19 @@ console.log("ready: from the click until the result stands in the field; painted
 console.log("laid it out and painted it; floor: the browser alone setting the same result into its field");
 console.log("and painting it; own: painted less the floor, the page's own share. tarnwort-cli from a");
 console.log("shell, on tmpfs. The target holds the page's own share beside tarnwort-cli: the floor is the");
-console.log("browser's, the same for any page.");
-console.log("  what                                 ready ms painted ms  floor ms    own ms    cli ms  own/cli  target");
-for (const [name, ready, shown, floor, own, c, ratio, target] of rows) {
+console.log("browser's, the same for any page. worker: the engine's worker handling the command, from");
+console.log("the browser's trace (Chromium only), held against 2× tarnwort-cli for 1 MiB.");
+console.log("  what                                 ready ms painted ms  floor ms    own ms    cli ms  own/cli  target" +
+            "  worker ms  worker/cli");
+for (const [name, ready, shown, floor, own, c, ratio, target, worker] of rows) {
+  const workerTarget = name.includes("1 MiB") ? 2.0 : null;
+  const workerText = worker === null ? "        —" :
+    `${worker.toFixed(1).padStart(9)}  ${(worker / c).toFixed(2).padStart(6)}` +
+    (workerTarget === null ? "" : `  ≤ ${workerTarget.toFixed(1)}  ${worker / c <= workerTarget ? "ok" : "MISSED"}`);
   console.log(`  ${name.padEnd(35)} ${ready.toFixed(0).padStart(9)} ${shown.toFixed(0).padStart(10)}` +
               ` ${floor.toFixed(0).padStart(9)} ${own.toFixed(0).padStart(9)} ${c.toFixed(1).padStart(9)}` +
-              ` ${ratio.toFixed(2).padStart(8)}  ≤ ${target.toFixed(1)}  ${ratio <= target ? "ok" : "MISSED"}`);
+              ` ${ratio.toFixed(2).padStart(8)}  ≤ ${target.toFixed(1)}  ${ratio <= target ? "ok" : "MISSED"}` +
+              `  ${workerText}`);
 }
 const size = fs.statSync(pageFile).size;
 console.log(`  load to ready: ${median(loads).toFixed(0)} ms (target ≤ 300 ms) ${median(loads) <= 300 ? "ok" : "MISSED"}`);
