@@ -2,16 +2,12 @@
 #include "WindowTestSupport.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 using windowtest::control;
 
@@ -28,35 +24,6 @@ class MainWindowTest : public QObject {
         QCOMPARE(form.size(), QSize(683, 483));
         QVERIFY(!form.windowIcon().isNull());
         QCOMPARE(form.windowIcon().availableSizes().value(0), QSize(32, 32));
-    }
-
-    // Where an icon theme has Tarnwort's icon (as the package installs it), the window takes it,
-    // after its first paint.
-    void themeIconOnceShown() {
-        QTemporaryDir themes;
-        QVERIFY(QDir(themes.path()).mkpath(QStringLiteral("hicolor/48x48/apps")));
-        QFile index(themes.filePath(QStringLiteral("hicolor/index.theme")));
-        QVERIFY(index.open(QIODevice::WriteOnly));
-        index.write(
-            "[Icon Theme]\nName=hicolor\nDirectories=48x48/apps\n\n"
-            "[48x48/apps]\nSize=48\nType=Fixed\n");
-        index.close();
-        QImage red(48, 48, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        QVERIFY(red.save(themes.filePath(QStringLiteral("hicolor/48x48/apps/tarnwort.png"))));
-        const QStringList paths = QIcon::themeSearchPaths();
-        const QString name = QIcon::themeName();
-        QIcon::setThemeSearchPaths({themes.path()});
-        QIcon::setThemeName(QStringLiteral("hicolor"));
-        {
-            TForm1 form;
-            form.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&form));
-            QTRY_COMPARE(form.windowIcon().pixmap(QSize(48, 48)).toImage().pixelColor(24, 24),
-                         QColor(Qt::red));
-        }
-        QIcon::setThemeSearchPaths(paths);
-        QIcon::setThemeName(name);
     }
 
     void controlGeometry_data() {

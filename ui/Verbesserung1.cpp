@@ -29,7 +29,6 @@
 #include <QPixmap>
 #include <QShortcut>
 #include <QTimer>
-#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -58,23 +57,18 @@ QIcon tarnwortIcon() {
     return icon;
 }
 
-// Sends what Qt has queued for the X server at once, without the event loop, which would run
-// other events first.
-void flushToScreen() {
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        xcb_flush(x11->connection());
-    }
-}
-
 // While a command runs the window takes no input; the pointer says so, from the click until
 // Qt has laid out and painted the result: the cursor goes back only once the events that the
-// command left (layout, paint) have been handled. The request goes to the X server at once.
+// command left (layout, paint) have been handled. The request goes to the X server at once,
+// without the event loop, which would run other events inside the command.
 class TBusyCursor {
   public:
     TBusyCursor() {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        flushToScreen();
+        const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
+            xcb_flush(x11->connection());
+        }
     }
     ~TBusyCursor() {
         QTimer::singleShot(0, qApp, [] { QGuiApplication::restoreOverrideCursor(); });
@@ -113,8 +107,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ui.setupUi(this);
     // The window frame opens at 318, 191; the .ui file holds the client size.
     move(318, 191);
-    // The built-in icon; the theme's, where Tarnwort is installed, once the window is painted.
-    setWindowIcon(tarnwortIcon());
+    // The theme's icon where Tarnwort is installed, sharp at every scale; else the built-in one.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("tarnwort"), tarnwortIcon()));
     // A child of the form made after its controls, so that it goes after them.
     auto* progressStyle = new TSegmentedProgressStyle;
     progressStyle->setParent(this);
@@ -286,33 +280,6 @@ void TForm1::copyAusgabeAsTextBlock(bool sealed) {
     } catch (...) {
         ShowFailure(this, std::current_exception());
     }
-}
-
-// The theme's icon where Tarnwort is installed, sharp at every scale, once the window has been
-// painted: looking through the icon themes takes a third as long as the rest of the start. The
-// window is painted while its first exposure is handled; a timer set then runs after it, and
-// sends the painted window to the X server before it looks.
-void TForm1::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!m_themeIconAsked && windowHandle() != nullptr) {
-        m_themeIconAsked = true;
-        windowHandle()->installEventFilter(this);
-    }
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == windowHandle() && event->type() == QEvent::Expose &&
-        windowHandle()->isExposed()) {
-        windowHandle()->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] {
-            flushToScreen();
-            const QIcon themed = QIcon::fromTheme(QStringLiteral("tarnwort"));
-            if (!themed.isNull()) {
-                setWindowIcon(themed);
-            }
-        });
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -32,8 +32,6 @@ class TForm1 : public QWidget {
 
   protected:
     void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void showAusgabeMenu(const QPoint& at);
@@ -57,5 +55,4 @@ class TForm1 : public QWidget {
     std::unique_ptr<TLabelCaption> m_caption;
     tarnwort::TSteadyClock m_clock;
     tarnwort::TTimeSettings m_timeSettings;
-    bool m_themeIconAsked = false;
 };
