@@ -418,19 +418,6 @@ void TInput::unmap() {
     }
 }
 
-std::string ReadFile(const std::string& path, std::uint64_t maxBytes) {
-    return ReadFile(path, maxBytes, 0);
-}
-
-std::string ReadFile(const std::string& path, std::uint64_t maxBytes, int argument) {
-    const TFd fd(openInput(path, argument));
-    return readAll(fd.get(), inputName(path, argument), maxBytes, false);
-}
-
-std::string ReadStandardInput(std::uint64_t maxBytes) {
-    return readAll(STDIN_FILENO, "Die Standardeingabe", maxBytes, false);
-}
-
 TInput MapFile(const std::string& path, std::uint64_t maxBytes) {
     return MapFile(path, maxBytes, 0);
 }

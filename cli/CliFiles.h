@@ -42,14 +42,10 @@ class TInput {
     std::size_t m_size = 0;
 };
 
-// All throw TCommandError naming the file. A regular file longer than maxBytes is refused
-// before it is read.
-std::string ReadFile(const std::string& path, std::uint64_t maxBytes);
-// The same for a file named by a plain argument at the given place, which is never repeated:
+// An input: a regular file that is not empty is mapped, anything else read. All throw
+// TCommandError naming the file; a regular file longer than maxBytes is refused before it is
+// read. The file may be named by a plain argument at the given place, which is never repeated:
 // it may be a key typed in the wrong place.
-std::string ReadFile(const std::string& path, std::uint64_t maxBytes, int argument);
-std::string ReadStandardInput(std::uint64_t maxBytes);
-// The same, but a regular file that is not empty is mapped instead of read.
 TInput MapFile(const std::string& path, std::uint64_t maxBytes);
 TInput MapFile(const std::string& path, std::uint64_t maxBytes, int argument);
 TInput MapStandardInput(std::uint64_t maxBytes);

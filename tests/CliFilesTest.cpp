@@ -179,7 +179,6 @@ TEST(InputFile, MappedAsReadAndCutShortWithAMessage) {
     for (const std::string& content : {bytes, std::string()}) {
         std::ofstream(path, std::ios::binary) << content;
         EXPECT_EQ(tarnwort::cli::MapFile(path, 1 << 20).view(), content);
-        EXPECT_EQ(tarnwort::cli::ReadFile(path, 1 << 20), content);
     }
     // Standard input that the caller has read a part of gives the rest, and is left at its end.
     std::ofstream(path, std::ios::binary) << bytes;
@@ -267,24 +266,20 @@ TEST(InputFile, APipeOfManyPiecesGivesItsBytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<char>((i * 7919) >> 5);
     }
-    for (const bool mapped : {false, true}) {
-        int ends[2];
-        ASSERT_EQ(::pipe(ends), 0);
-        std::thread writer([&] {
-            tarnwort::cli::WriteAll(ends[1], bytes);
-            ::close(ends[1]);
-        });
-        const int saved = ::dup(STDIN_FILENO);
-        ::dup2(ends[0], STDIN_FILENO);
-        ::close(ends[0]);
-        const std::string read = mapped
-                                     ? std::string(tarnwort::cli::MapStandardInput(1 << 30).view())
-                                     : tarnwort::cli::ReadStandardInput(1 << 30);
-        writer.join();
-        ::dup2(saved, STDIN_FILENO);
-        ::close(saved);
-        EXPECT_TRUE(read == bytes) << read.size();
-    }
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+        tarnwort::cli::WriteAll(ends[1], bytes);
+        ::close(ends[1]);
+    });
+    const int saved = ::dup(STDIN_FILENO);
+    ::dup2(ends[0], STDIN_FILENO);
+    ::close(ends[0]);
+    const std::string read(tarnwort::cli::MapStandardInput(1 << 30).view());
+    writer.join();
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    EXPECT_TRUE(read == bytes) << read.size();
 }
 
 // The terminal device that the prompt locks, for each kind of terminal and at the edges of the

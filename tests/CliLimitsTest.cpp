@@ -57,12 +57,10 @@ TEST(Limits, EachReadingAtTheLimitOfItsBytes) {
         const std::string bytes(size, 'a');
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         const std::string expected = size <= kLongest ? bytes : kTooLong;
-        EXPECT_EQ(outcome([&] { return ReadFile(path, kLongest); }), expected) << size;
         EXPECT_EQ(outcome([&] { return std::string(MapFile(path, kLongest).view()); }), expected)
             << size;
         EXPECT_EQ(outcome([&] { return ReadKeyFile(path, 0, kLongest).value(); }), expected)
             << size;
-        EXPECT_EQ(fromPipe(bytes, [] { return ReadStandardInput(kLongest); }), expected) << size;
         EXPECT_EQ(fromPipe(bytes, [] { return std::string(MapStandardInput(kLongest).view()); }),
                   expected)
             << size;
