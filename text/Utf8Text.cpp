@@ -1,10 +1,10 @@
 #include "text/Utf8Text.h"
 
-#include "text/Checksum.h"
-
 #include "text/ByteWords.h"
+#include "text/Checksum.h"
 #include "text/CommandError.h"
 #include "text/Cp1252.h"
+#include "text/HandOn.h"
 #include "text/ShownText.h"
 #include "text/Utf8.h"
 #include "text/Utf8X86.h"
@@ -304,19 +304,11 @@ struct TDiscard {
     void put(const char* /*piece*/, std::size_t /*count*/, const char* /*readTo*/) {}
 };
 
-// Hands on `count` bytes after the first `skip`.
-struct THandOn {
-    std::size_t skip;
-    std::size_t count;
-    const TUtf8Bytes::TTake& take;
+// Hands on `count` bytes after the first `skip`, as the reader's sink.
+struct TPartOf {
+    THandOn part;
     void put(const char* piece, std::size_t size, const char* /*readTo*/) {
-        const std::size_t skipped = std::min(skip, size);
-        skip -= skipped;
-        const std::size_t handed = std::min(count, size - skipped);
-        if (handed > 0) {
-            take({piece + skipped, handed});
-            count -= handed;
-        }
+        part.put({piece, size});
     }
 };
 
@@ -439,8 +431,8 @@ void TUtf8Bytes::read(std::size_t first, std::size_t count, const TTake& take) c
     // From the last stretch that begins at or before the first byte.
     const auto byBytes = [](std::size_t bytes, const TStretch& s) { return bytes < s.bytes; };
     auto at = std::upper_bound(m_stretches.begin(), m_stretches.end() - 1, first, byBytes) - 1;
-    THandOn sink{first - at->bytes, count, take};
-    for (; sink.count > 0 && at + 1 < m_stretches.end(); ++at) {
+    TPartOf sink{{first - at->bytes, count, take}};
+    for (; sink.part.count > 0 && at + 1 < m_stretches.end(); ++at) {
         const std::size_t end = (at + 1)->utf8;
         // Read again, each stretch gives what it gave before, unless it was changed meanwhile.
         if (checksumOf(m_utf8, at->utf8, end) != at->checksum ||
@@ -449,7 +441,7 @@ void TUtf8Bytes::read(std::size_t first, std::size_t count, const TTake& take) c
             throw TCommandError(kInputChanged);
         }
     }
-    if (sink.count > 0) {
+    if (sink.part.count > 0) {
         throw TCommandError(kInputChanged);
     }
 }

@@ -3,6 +3,7 @@
 #include "textblock/TextBlock.h"
 
 #include "text/Checksum.h"
+#include "text/HandOn.h"
 #include "textblock/ArmorReading.h"
 
 #include <algorithm>
@@ -36,22 +37,6 @@ struct TPieceSums {
     std::uint64_t sum = 0;
     void add(std::string_view piece) {
         sum = sum * 0x9E3779B97F4A7C15u + tarnwort::checksum::Of(piece);
-    }
-};
-
-// The bytes from the first asked for on, as many as asked for, handed on; the rest dropped.
-struct THandOn {
-    std::size_t skip;
-    std::size_t count;
-    const TStandingBlock::TTake& take;
-    void put(std::string_view piece) {
-        const std::size_t skipped = std::min(skip, piece.size());
-        skip -= skipped;
-        const std::size_t handed = std::min(count, piece.size() - skipped);
-        if (handed > 0) {
-            take(piece.substr(skipped, handed));
-            count -= handed;
-        }
     }
 };
 
@@ -108,7 +93,7 @@ void TStandingBlock::read(std::size_t first, std::size_t count, const TTake& tak
         // From the last stretch that begins at or before the first byte.
         const auto byBytes = [](std::size_t bytes, const TStretch& s) { return bytes < s.bytes; };
         auto at = std::upper_bound(m_stretches.begin(), m_stretches.end() - 1, first, byBytes) - 1;
-        THandOn sink{first - at->bytes, inBody, take};
+        tarnwort::THandOn sink{first - at->bytes, inBody, take};
         unsigned char room[kRoom];
         for (; sink.count > 0 && at + 1 < m_stretches.end(); ++at) {
             const std::size_t end = (at + 1)->text;
