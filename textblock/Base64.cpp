@@ -105,23 +105,32 @@ bool available(TPath path) {
     return path == TPath::Tables;
 }
 
-char* encodeToBy(TPath path, char* to, std::string_view bytes) {
-    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+namespace {
+
+// The characters of the n bytes from, by a way that the processor has.
+char* encodeWith(TPath path, char* to, const unsigned char* from, std::size_t n) {
     std::size_t i = 0;
 #if defined(__x86_64__)
-    if (path == TPath::Avx2 && x86::HasAvx2()) {
-        i = x86::EncodeAvx2(to, from, bytes.size());
-    } else if (path == TPath::Ssse3 && x86::HasSsse3()) {
-        i = x86::EncodeSsse3(to, from, bytes.size());
+    if (path == TPath::Avx2) {
+        i = x86::EncodeAvx2(to, from, n);
+    } else if (path == TPath::Ssse3) {
+        i = x86::EncodeSsse3(to, from, n);
     }
 #elif defined(__EMSCRIPTEN__)
-    if (path == TPath::Simd128 && wasm::HasSimd128()) {
-        i = wasm::EncodeSimd128(to, from, bytes.size());
+    if (path == TPath::Simd128) {
+        i = wasm::EncodeSimd128(to, from, n);
     }
 #else
     (void)path;  // the tables are the only way here
 #endif
-    return encodeByTables(to + i / 3 * 4, from, bytes.size(), i);
+    return encodeByTables(to + i / 3 * 4, from, n, i);
+}
+
+}  // namespace
+
+char* encodeToBy(TPath path, char* to, std::string_view bytes) {
+    return encodeWith(available(path) ? path : TPath::Tables, to,
+                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 char* encodeTo(char* to, std::string_view bytes) {
@@ -133,19 +142,7 @@ char* encodeLines(char* to, const char* bytes, std::size_t lines, std::size_t by
     const TPath path = fastest();
     const auto* from = reinterpret_cast<const unsigned char*>(bytes);
     for (std::size_t line = 0; line < lines; ++line, from += bytesPerLine) {
-        std::size_t i = 0;
-#if defined(__x86_64__)
-        if (path == TPath::Avx2) {
-            i = x86::EncodeAvx2(to, from, bytesPerLine);
-        } else if (path == TPath::Ssse3) {
-            i = x86::EncodeSsse3(to, from, bytesPerLine);
-        }
-#elif defined(__EMSCRIPTEN__)
-        if (path == TPath::Simd128) {
-            i = wasm::EncodeSimd128(to, from, bytesPerLine);
-        }
-#endif
-        to = encodeByTables(to + i / 3 * 4, from, bytesPerLine, i);
+        to = encodeWith(path, to, from, bytesPerLine);
         for (const char c : lineEnd) {
             *to++ = c;
         }
