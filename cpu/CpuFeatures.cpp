@@ -13,6 +13,9 @@ TFeatures detect() {
     f.avx2 = __builtin_cpu_supports("avx2");
     f.pclmul = __builtin_cpu_supports("pclmul");
     f.vpclmulqdq = __builtin_cpu_supports("vpclmulqdq");
+    f.bmi2 = __builtin_cpu_supports("bmi2");
+    f.avx512Bytes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                    __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
 #endif
     return f;
 }

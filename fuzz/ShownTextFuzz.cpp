@@ -46,27 +46,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     };
     const std::string whole = bytesBy(TPath::Portable);
-    if (tarnwort::utf8text::Available(TPath::Avx2) && bytesBy(TPath::Avx2) != whole) {
-        std::abort();
-    }
-    const std::size_t cut = size == 0 ? 0 : data[0] % size;
-    // Measured where it stands and read again from any byte on, the same bytes or refusal.
-    std::string measured;
-    try {
-        const tarnwort::utf8text::TUtf8Bytes stays(bytes);
-        const std::size_t first = stays.size() == 0 ? 0 : cut % stays.size();
-        measured = whole.substr(0, first);
-        stays.read(first, stays.size() - first,
-                   [&measured](std::string_view piece) { measured += piece; });
-        if (stays.holdsZeroOr255() !=
-            (measured.find_first_of(std::string("\0\xFF", 2)) != std::string::npos)) {
+    for (const TPath path : {TPath::Avx2, TPath::Avx512}) {
+        if (tarnwort::utf8text::Available(path) && bytesBy(path) != whole) {
             std::abort();
         }
-    } catch (const tarnwort::TCommandError& e) {
-        measured = std::string("refused: ") + e.what();
     }
-    if (measured != whole) {
-        std::abort();
+    const std::size_t cut = size == 0 ? 0 : data[0] % size;
+    // Measured where it stands and read again from any byte on, by each way, the same bytes or
+    // refusal.
+    for (const TPath path : {TPath::Portable, TPath::Avx2, TPath::Avx512}) {
+        if (!tarnwort::utf8text::Available(path)) {
+            continue;
+        }
+        std::string measured;
+        try {
+            const tarnwort::utf8text::TUtf8Bytes stays(path, bytes);
+            const std::size_t first = stays.size() == 0 ? 0 : cut % stays.size();
+            measured = whole.substr(0, first);
+            stays.read(first, stays.size() - first,
+                       [&measured](std::string_view piece) { measured += piece; });
+            if (stays.holdsZeroOr255() !=
+                (measured.find_first_of(std::string("\0\xFF", 2)) != std::string::npos)) {
+                std::abort();
+            }
+        } catch (const tarnwort::TCommandError& e) {
+            measured = std::string("refused: ") + e.what();
+        }
+        if (measured != whole) {
+            std::abort();
+        }
     }
     for (const bool forTerminal : {false, true}) {
         std::string written;

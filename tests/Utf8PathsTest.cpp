@@ -1,5 +1,6 @@
-// Both ways of reading UTF-8 give the same bytes and the same refusals (with the same place),
-// whatever character stands where among the vector lanes' groups and their edges.
+// Every way of reading UTF-8 gives the same bytes and the same refusals (with the same place),
+// whatever character stands where among the vector lanes' groups and their edges, whole or
+// measured where it stands and read again.
 #include "text/CommandError.h"
 #include "text/Utf8Text.h"
 
@@ -18,6 +19,23 @@ using tarnwort::utf8text::TPath;
 std::string bytesBy(TPath path, const std::string& text) {
     try {
         return BytesFromUtf8By(path, text);
+    } catch (const tarnwort::TCommandError& e) {
+        return std::string("refused: ") + e.what();
+    }
+}
+
+// Measured where it stands by one way, then read whole: its bytes, or its refusal.
+std::string measuredBy(TPath path, const std::string& text) {
+    try {
+        const tarnwort::utf8text::TUtf8Bytes stays(path, text);
+        std::string read;
+        stays.read(0, stays.size(), [&read](std::string_view piece) { read += piece; });
+        const bool zeroOr255 = read.find_first_of(std::string("\0\xFF", 2)) != std::string::npos;
+        if (read.size() != stays.size() || stays.holdsZeroOr255() != zeroOr255) {
+            return "measured as " + std::to_string(stays.size()) + " bytes, 0 or 255 " +
+                   std::to_string(stays.holdsZeroOr255());
+        }
+        return read;
     } catch (const tarnwort::TCommandError& e) {
         return std::string("refused: ") + e.what();
     }
@@ -74,12 +92,33 @@ const std::vector<std::string> kCharacters = {
     "\xFF",
 };
 
+// The ways in vector lanes that this processor has.
+std::vector<TPath> lanes() {
+    std::vector<TPath> ways;
+    for (const TPath path : {TPath::Avx2, TPath::Avx512}) {
+        if (tarnwort::utf8text::Available(path)) {
+            ways.push_back(path);
+        }
+    }
+    return ways;
+}
+
 class Utf8Paths : public testing::Test {
   protected:
     void SetUp() override {
-        if (!tarnwort::utf8text::Available(TPath::Avx2)) {
+        if (lanes().empty()) {
             GTEST_SKIP() << "this processor does not have AVX2";
         }
+    }
+    // Each way, whole and measured, against the portable way's bytes or refusal.
+    static void expectAsPortable(const std::string& text, const std::string& context) {
+        const std::string expected = bytesBy(TPath::Portable, text);
+        ASSERT_EQ(measuredBy(TPath::Portable, text), expected) << context;
+        for (const TPath path : lanes()) {
+            ASSERT_EQ(bytesBy(path, text), expected) << context << " way " << int(path);
+            ASSERT_EQ(measuredBy(path, text), expected) << context << " way " << int(path);
+        }
+        ASSERT_EQ(bytesInPlace(text), expected) << context;
     }
 };
 
@@ -95,9 +134,7 @@ TEST_F(Utf8Paths, EachCharacterAtEachPlaceAsTheCharacterReader) {
             // A cut through a character of the filler is a refusal of its own; what follows
             // the character is read as well.
             text += c + filler + filler + filler;
-            const std::string expected = bytesBy(TPath::Portable, text);
-            ASSERT_EQ(bytesBy(TPath::Avx2, text), expected) << testing::PrintToString(c) << at;
-            ASSERT_EQ(bytesInPlace(text), expected) << testing::PrintToString(c) << at;
+            expectAsPortable(text, testing::PrintToString(c) + " at " + std::to_string(at));
         }
     }
 }
@@ -112,9 +149,7 @@ TEST_F(Utf8Paths, MixedTextsAsTheCharacterReader) {
             const std::size_t pick = random() % (round % 3 == 0 ? kCharacters.size() : 20);
             text += kCharacters[pick];
         }
-        const std::string expected = bytesBy(TPath::Portable, text);
-        ASSERT_EQ(bytesBy(TPath::Avx2, text), expected) << testing::PrintToString(text);
-        ASSERT_EQ(bytesInPlace(text), expected) << testing::PrintToString(text);
+        expectAsPortable(text, testing::PrintToString(text));
     }
 }
 

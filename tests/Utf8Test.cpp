@@ -145,7 +145,7 @@ TEST(Utf8, RefusalNamesThePlace) {
                 EXPECT_EQ(e.what(), c.message) << "own storage " << own;
             }
         }
-        for (const TPath path : {TPath::Portable, TPath::Avx2}) {
+        for (const TPath path : {TPath::Portable, TPath::Avx2, TPath::Avx512}) {
             if (!Available(path)) {
                 continue;
             }
@@ -239,7 +239,7 @@ TEST(Utf8, ACutCharacterAtTheEndOfTheMemoryIsRefused) {
             const std::string_view text(memory + size - length, length);
             const std::string message =
                 "Die Eingabe ist kein gültiges UTF-8 (Byte " + std::to_string(length) + ").";
-            for (const TPath path : {TPath::Portable, TPath::Avx2}) {
+            for (const TPath path : {TPath::Portable, TPath::Avx2, TPath::Avx512}) {
                 if (Available(path)) {
                     try {
                         BytesFromUtf8By(path, text);

@@ -70,7 +70,9 @@ std::size_t lineFeedsIn(std::string_view text) {
 template <class Sink>
 std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Sink& sink,
                                      TPath path) {
-    const bool lanes = path == TPath::Avx2 && x86::HasAvx2();
+    const bool wide = path == TPath::Avx512 && x86::HasAvx512();
+    const bool lanes = wide || (path == TPath::Avx2 && x86::HasAvx2());
+    const std::size_t laneBytes = wide ? 64 : 32;
     // Written through a pointer into a piece that stays in the cache, handed on when full.
     constexpr std::size_t kPiece = 1 << 15;
     // A run of the lanes shorter than this hands the next stretch of the text to the reader.
@@ -117,16 +119,18 @@ std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Si
         if (pending() >= kPiece) {
             flush();
         }
-        if (lanes && i >= lanesFrom && i + 32 <= n) {
+        if (lanes && i >= lanesFrom && i + laneBytes <= n) {
             // The common characters in vector lanes, as far as they go (when measuring, a
             // piece's worth at a time).
             x86::TTaken run{};
             if constexpr (kMeasuring) {
-                run = x86::MeasureAvx2(s + i, std::min(n - i, kPiece));
+                run = wide ? x86::MeasureAvx512(s + i, std::min(n - i, kPiece))
+                           : x86::MeasureAvx2(s + i, std::min(n - i, kPiece));
                 sink.measured(run.written, run.zeroOr255);
             } else {
-                run = x86::RunAvx2(to, static_cast<std::size_t>(piece + kPiece + kRoom - to), s + i,
-                                   n - i);
+                const auto room = static_cast<std::size_t>(piece + kPiece + kRoom - to);
+                run = wide ? x86::RunAvx512(to, room, s + i, n - i)
+                           : x86::RunAvx2(to, room, s + i, n - i);
             }
             if (run.lineFeeds > 0) {
                 breaks += run.lineFeeds;
@@ -345,7 +349,7 @@ std::uint64_t checksumOf(std::string_view utf8, std::size_t from, std::size_t en
 }
 
 TPath fastestPath() {
-    return x86::HasAvx2() ? TPath::Avx2 : TPath::Portable;
+    return x86::HasAvx512() ? TPath::Avx512 : x86::HasAvx2() ? TPath::Avx2 : TPath::Portable;
 }
 
 std::string_view withoutByteOrderMark(std::string_view utf8) {
@@ -372,7 +376,15 @@ std::string BytesFromUtf8(std::string_view utf8) {
 }
 
 bool Available(TPath path) {
-    return path == TPath::Portable || x86::HasAvx2();
+    switch (path) {
+        case TPath::Portable:
+            return true;
+        case TPath::Avx2:
+            return x86::HasAvx2();
+        case TPath::Avx512:
+            return x86::HasAvx512();
+    }
+    return false;
 }
 
 std::string BytesFromUtf8By(TPath path, std::string_view utf8) {
@@ -398,18 +410,21 @@ std::string BytesFromUtf8(std::string&& utf8) {
     return sink.result();
 }
 
-TUtf8Bytes::TUtf8Bytes(std::string_view utf8) : m_utf8(withoutByteOrderMark(utf8)) {
+TUtf8Bytes::TUtf8Bytes(std::string_view utf8) : TUtf8Bytes(fastestPath(), utf8) {}
+
+TUtf8Bytes::TUtf8Bytes(TPath path, std::string_view utf8)
+    : m_path(path), m_utf8(withoutByteOrderMark(utf8)) {
     TMeasure sink;
     for (std::size_t from = 0; from < m_utf8.size();) {
         const std::size_t end = stretchEnd(m_utf8, from);
         const std::uint64_t checksum = checksumOf(m_utf8, from, end);
         m_stretches.push_back({from, sink.size, checksum});
-        if (convertBytes(m_utf8.substr(0, end), from, sink, fastestPath())) {
+        if (convertBytes(m_utf8.substr(0, end), from, sink, m_path)) {
             // The text read again whole for the refusal's place (the lanes measure without
             // counting lines); where it reads well now, it changed while it was read.
             TDiscard discard;
             if (const std::optional<TFailure> failure =
-                    convertBytes(m_utf8, 0, discard, fastestPath())) {
+                    convertBytes(m_utf8, 0, discard, m_path)) {
                 refuse(*failure, m_utf8, utf8.size() - m_utf8.size());
             }
             throw TCommandError(kInputChanged);
@@ -436,7 +451,7 @@ void TUtf8Bytes::read(std::size_t first, std::size_t count, const TTake& take) c
         const std::size_t end = (at + 1)->utf8;
         // Read again, each stretch gives what it gave before, unless it was changed meanwhile.
         if (checksumOf(m_utf8, at->utf8, end) != at->checksum ||
-            convertBytes(m_utf8.substr(0, end), at->utf8, sink, fastestPath()) ||
+            convertBytes(m_utf8.substr(0, end), at->utf8, sink, m_path) ||
             checksumOf(m_utf8, at->utf8, end) != at->checksum) {
             throw TCommandError(kInputChanged);
         }

@@ -11,8 +11,6 @@
 
 #if defined(__x86_64__)
 
-#include "text/Cp1252.h"
-
 #include <immintrin.h>
 
 #include <algorithm>
@@ -47,26 +45,6 @@ constexpr std::array<std::uint64_t, 256> kPacking = [] {
     return table;
 }();
 
-// The punctuation that German text uses, E2 80 93..A6 (–—‘’‚“”„•…), by the third byte's low
-// nibble, which tells them apart: the byte in Windows-1252, and the third byte it stands for
-// (zero where there is none). The lanes leave the rest of U+2010..U+203F (†‡‰‹›) to the reader.
-struct TPunctuation {
-    std::array<std::uint8_t, 16> bytes;
-    std::array<std::uint8_t, 16> thirds;
-};
-constexpr TPunctuation kPunctuation = [] {
-    TPunctuation table{};
-    for (unsigned b = 0; b < cp1252::kHighTable.size(); ++b) {
-        const unsigned c = cp1252::kHighTable[b];
-        const unsigned third = 0x80 | (c & 0x3F);
-        if (c >= 0x2013 && c <= 0x2026 && third != 0xA0 && third != 0xA1) {
-            table.bytes[third & 0x0F] = static_cast<std::uint8_t>(0x80 + b);
-            table.thirds[third & 0x0F] = static_cast<std::uint8_t>(third);
-        }
-    }
-    return table;
-}();
-
 #define TARNWORT_LANES [[gnu::target("avx2,popcnt")]]
 #define TARNWORT_INLINE [[gnu::target("avx2,popcnt"), gnu::always_inline]]
 
@@ -86,16 +64,6 @@ TARNWORT_INLINE inline __m256i is(__m256i v, int b) {
 TARNWORT_INLINE inline __m256i table(const std::array<std::uint8_t, 16>& entries) {
     return _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
-}
-
-// Where the character that takes in the byte at `at` starts: at the lead byte of a sequence
-// that stands open before it, else at `at`. The two bytes before are the text's.
-inline std::ptrdiff_t startOfCharacter(const unsigned char* from, std::ptrdiff_t at) {
-    const unsigned char last = from[at - 1];
-    if (last >= 0xC0) {
-        return at - 1;
-    }
-    return last >= 0x80 && from[at - 2] >= 0xE0 ? at - 2 : at;
 }
 
 // What the lanes have written, kept apart from the result, which the stores through `to` might
@@ -232,7 +200,7 @@ TARNWORT_INLINE inline TTaken run(char* to, std::size_t room, const unsigned cha
             // The characters before the first that the lanes leave, which starts at the lead
             // byte of a sequence left open before it (this group's, or the last one's).
             const std::ptrdiff_t stop =
-                startOfCharacter(from, static_cast<std::ptrdiff_t>(i) + std::countr_zero(left));
+                StartOfCharacter(from, static_cast<std::ptrdiff_t>(i) + std::countr_zero(left));
             const int count = static_cast<int>(
                 std::max<std::ptrdiff_t>(0, stop - static_cast<std::ptrdiff_t>(i)));
             const __m256i outside = _mm256_cmpgt_epi8(
@@ -252,7 +220,7 @@ TARNWORT_INLINE inline TTaken run(char* to, std::size_t room, const unsigned cha
     // A character begun in the last group is left whole.
     const std::size_t read =
         i == 0 ? 0
-               : static_cast<std::size_t>(startOfCharacter(from, static_cast<std::ptrdiff_t>(i)));
+               : static_cast<std::size_t>(StartOfCharacter(from, static_cast<std::ptrdiff_t>(i)));
     const bool zeroOr255 = maskOf(out.zeroOr255) != 0;
     return {read, out.written, out.lineFeeds, out.lineEnd, false, zeroOr255};
 }
