@@ -52,9 +52,10 @@ void BM_BytesFromUtf8(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-// Way 0: a character at a time, 1: AVX2; text 0: German, 1: dense with characters left.
+// Way 0: a character at a time, 1: AVX2, 2: AVX-512; text 0: German, 1: dense with characters
+// left.
 BENCHMARK(BM_BytesFromUtf8)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->ArgNames({"way", "text"})
     ->Unit(benchmark::kMillisecond);
 
@@ -81,16 +82,29 @@ void BM_PlainUtf8(benchmark::State& state) {
 // Way 0: eight bytes at a time where they need no change, 1: AVX2.
 BENCHMARK(BM_PlainUtf8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Where it stands, by each way of reading (as BM_BytesFromUtf8's).
 void BM_MeasureUtf8(benchmark::State& state) {
+    using tarnwort::utf8text::TPath;
+    const auto path = static_cast<TPath>(state.range(0));
+    if (!tarnwort::utf8text::Available(path)) {
+        state.SkipWithError("this processor does not have this way");
+        return;
+    }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tarnwort::utf8text::TUtf8Bytes(kText).size());
+        benchmark::DoNotOptimize(tarnwort::utf8text::TUtf8Bytes(path, kText).size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kText.size()));
 }
-BENCHMARK(BM_MeasureUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasureUtf8)->DenseRange(0, 2)->ArgName("way")->Unit(benchmark::kMillisecond);
 
 void BM_ReadMeasuredUtf8(benchmark::State& state) {
-    const tarnwort::utf8text::TUtf8Bytes bytes(kText);
+    using tarnwort::utf8text::TPath;
+    const auto path = static_cast<TPath>(state.range(0));
+    if (!tarnwort::utf8text::Available(path)) {
+        state.SkipWithError("this processor does not have this way");
+        return;
+    }
+    const tarnwort::utf8text::TUtf8Bytes bytes(path, kText);
     std::size_t sum = 0;
     for (auto _ : state) {
         bytes.read(0, bytes.size(), [&sum](std::string_view piece) { sum += piece.size(); });
@@ -98,7 +112,7 @@ void BM_ReadMeasuredUtf8(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kText.size()));
 }
-BENCHMARK(BM_ReadMeasuredUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadMeasuredUtf8)->DenseRange(0, 2)->ArgName("way")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
