@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -209,14 +210,25 @@ TEST(Utf8, StretchesOfATextThatStaysAsItsBytes) {
                      tarnwort::TCommandError)
             << at;
     }
-    // One byte changed for another of its kind, at each edge of the stretches that are read.
+    // One byte changed for another of its kind, at each edge of the stretches that are read;
+    // and in a stretch too long to be copied (a run of CRs), which is read where it stands.
     const std::string plain(3 * 65536 + 10, 'a');
-    for (const std::size_t at : {std::size_t(0), std::size_t(65535), std::size_t(65536),
-                                 std::size_t(2 * 65536 - 1), plain.size() - 1}) {
-        std::string changed = plain;
+    const std::string returns = std::string(70000, '\r') + plain;
+    ASSERT_EQ(TUtf8Bytes(returns).size(), returns.size());
+    for (const auto& [original, at, to] :
+         std::initializer_list<std::tuple<const std::string&, std::size_t, char>>{
+             {plain, 0, 'b'},
+             {plain, 65535, 'b'},
+             {plain, 65536, 'b'},
+             {plain, 2 * 65536 - 1, 'b'},
+             {plain, plain.size() - 1, 'b'},
+             {returns, 0, '\n'},
+             {returns, 69999, '\n'},
+             {returns, 70000, 'b'}}) {
+        std::string changed = original;
         const TUtf8Bytes measured(changed);
-        changed[at] = 'b';
-        EXPECT_THROW(measured.read(0, plain.size(), [](std::string_view) {}),
+        changed[at] = to;
+        EXPECT_THROW(measured.read(0, original.size(), [](std::string_view) {}),
                      tarnwort::TCommandError)
             << at;
     }

@@ -342,10 +342,37 @@ std::size_t stretchEnd(std::string_view utf8, std::size_t from) {
     return end;
 }
 
-// The checksum of the stretch from..end: taken before and after each reading of it, so that a
-// change while it is read shows as well as one between the readings.
-std::uint64_t checksumOf(std::string_view utf8, std::size_t from, std::size_t end) {
-    return checksum::Of(utf8.substr(from, end - from));
+// The room that a stretch is read in: the stretch and the two bytes before it.
+constexpr std::size_t kStretchRoom = kStretch + 2;
+
+// Reads the stretch from..end of utf8 to the sink and gives the checksum of what it read. It is
+// copied first, with the two bytes before it (which the reading looks at), into `room` of
+// kStretchRoom bytes, and the copy is what the checksum is taken of and what is read: a change
+// of the text meanwhile cannot come out as bytes that the checksum does not stand for. A longer
+// stretch (a run of CRs or of continuation bytes) is read where it stands, its checksum taken
+// before and after. Nothing where the reading fails, where the checksum is not `expected` (then
+// before anything is handed to the sink), or where a stretch read in place changed meanwhile.
+template <class Sink>
+std::optional<std::uint64_t> readStretch(std::string_view utf8, std::size_t from, std::size_t end,
+                                         Sink& sink, TPath path, char* room,
+                                         std::optional<std::uint64_t> expected) {
+    const std::size_t before = std::min<std::size_t>(from, 2);
+    const std::string_view stretch = utf8.substr(from - before, end - from + before);
+    if (stretch.size() <= kStretchRoom) {
+        std::memcpy(room, stretch.data(), stretch.size());
+        const std::string_view copy(room, stretch.size());
+        const std::uint64_t checksum = checksum::Of(copy);
+        if ((expected && checksum != *expected) || convertBytes(copy, before, sink, path)) {
+            return std::nullopt;
+        }
+        return checksum;
+    }
+    const std::uint64_t checksum = checksum::Of(stretch);
+    if ((expected && checksum != *expected) || convertBytes(utf8.substr(0, end), from, sink, path) ||
+        checksum::Of(stretch) != checksum) {
+        return std::nullopt;
+    }
+    return checksum;
 }
 
 TPath fastestPath() {
@@ -415,23 +442,22 @@ TUtf8Bytes::TUtf8Bytes(std::string_view utf8) : TUtf8Bytes(fastestPath(), utf8) 
 TUtf8Bytes::TUtf8Bytes(TPath path, std::string_view utf8)
     : m_path(path), m_utf8(withoutByteOrderMark(utf8)) {
     TMeasure sink;
+    std::vector<char> room(kStretchRoom);
     for (std::size_t from = 0; from < m_utf8.size();) {
         const std::size_t end = stretchEnd(m_utf8, from);
-        const std::uint64_t checksum = checksumOf(m_utf8, from, end);
-        m_stretches.push_back({from, sink.size, checksum});
-        if (convertBytes(m_utf8.substr(0, end), from, sink, m_path)) {
+        const std::size_t bytesBefore = sink.size;
+        const std::optional<std::uint64_t> checksum =
+            readStretch(m_utf8, from, end, sink, m_path, room.data(), std::nullopt);
+        if (!checksum) {
             // The text read again whole for the refusal's place (the lanes measure without
             // counting lines); where it reads well now, it changed while it was read.
             TDiscard discard;
-            if (const std::optional<TFailure> failure =
-                    convertBytes(m_utf8, 0, discard, m_path)) {
+            if (const std::optional<TFailure> failure = convertBytes(m_utf8, 0, discard, m_path)) {
                 refuse(*failure, m_utf8, utf8.size() - m_utf8.size());
             }
             throw TCommandError(kInputChanged);
         }
-        if (checksumOf(m_utf8, from, end) != checksum) {
-            throw TCommandError(kInputChanged);
-        }
+        m_stretches.push_back({from, bytesBefore, *checksum});
         from = end;
     }
     m_stretches.push_back({m_utf8.size(), sink.size, 0});
@@ -447,12 +473,11 @@ void TUtf8Bytes::read(std::size_t first, std::size_t count, const TTake& take) c
     const auto byBytes = [](std::size_t bytes, const TStretch& s) { return bytes < s.bytes; };
     auto at = std::upper_bound(m_stretches.begin(), m_stretches.end() - 1, first, byBytes) - 1;
     TPartOf sink{{first - at->bytes, count, take}};
+    std::vector<char> room(kStretchRoom);
     for (; sink.part.count > 0 && at + 1 < m_stretches.end(); ++at) {
-        const std::size_t end = (at + 1)->utf8;
         // Read again, each stretch gives what it gave before, unless it was changed meanwhile.
-        if (checksumOf(m_utf8, at->utf8, end) != at->checksum ||
-            convertBytes(m_utf8.substr(0, end), at->utf8, sink, m_path) ||
-            checksumOf(m_utf8, at->utf8, end) != at->checksum) {
+        if (!readStretch(m_utf8, at->utf8, (at + 1)->utf8, sink, m_path, room.data(),
+                         at->checksum)) {
             throw TCommandError(kInputChanged);
         }
     }
