@@ -368,8 +368,8 @@ std::optional<std::uint64_t> readStretch(std::string_view utf8, std::size_t from
         return checksum;
     }
     const std::uint64_t checksum = checksum::Of(stretch);
-    if ((expected && checksum != *expected) || convertBytes(utf8.substr(0, end), from, sink, path) ||
-        checksum::Of(stretch) != checksum) {
+    if ((expected && checksum != *expected) ||
+        convertBytes(utf8.substr(0, end), from, sink, path) || checksum::Of(stretch) != checksum) {
         return std::nullopt;
     }
     return checksum;

@@ -145,10 +145,9 @@ TARNWORT_WIDE_INLINE inline TTaken run(char* to, std::size_t room, const unsigne
         const TMask allowed = ascii | continuing | own.c2 | own.c3 | own.e2;
         // C2 80..9F are C1 controls, other middle bytes than 80 and 82 and unmapped third
         // bytes stand for characters that the lanes leave.
-        const TMask refused = (needed ^ continuing) |
-                              (afterC2 & ~_mm512_cmpge_epu8_mask(v, bytes(0xA0))) |
-                              (afterE2 & ~(is(v, 0x80) | own.x82)) |
-                              (thirdAfterE2 & ~(inTable | euro));
+        const TMask refused =
+            (needed ^ continuing) | (afterC2 & ~_mm512_cmpge_epu8_mask(v, bytes(0xA0))) |
+            (afterE2 & ~(is(v, 0x80) | own.x82)) | (thirdAfterE2 & ~(inTable | euro));
         const TMask left = ~allowed | refused;
         const TMask lineFeeds = is(v, '\n');
         const TMask needsCr = lineFeeds & ~afterCr;
@@ -168,7 +167,11 @@ TARNWORT_WIDE_INLINE inline TTaken run(char* to, std::size_t room, const unsigne
             const TMask inside = (TMask{1} << count) - 1;  // count < 64
             write<Writing>(to, out, values, needsCr & inside, kept & inside, lineFeeds & inside,
                            zeroOr255);
-            return {static_cast<std::size_t>(stop), out.written, out.lineFeeds, out.lineEnd, true,
+            return {static_cast<std::size_t>(stop),
+                    out.written,
+                    out.lineFeeds,
+                    out.lineEnd,
+                    true,
                     out.zeroOr255 != 0};
         }
         write<Writing>(to, out, values, needsCr, kept, lineFeeds, zeroOr255);
