@@ -59,6 +59,7 @@ web: deps-web
 # Firefox ESR, from disk and over HTTP, beside tarnwort-cli.
 test-web: web build
 	node $(WEB)/web/tarnwort_lanes_test.js
+	node $(WEB)/web/tarnwort_utf8_lanes_test.js
 	for browser in chromium firefox; do \
 	    echo "test-web: $$browser"; \
 	    (cd tests/web && TARNWORT_BROWSER=$$browser TARNWORT_CLI=$(CURDIR)/$(BUILD)/cli/tarnwort-cli \
@@ -78,6 +79,7 @@ bench: deps
 	bench/cli-speed.sh $(RELEASE)/cli/tarnwort-cli 100 500
 	$(MAKE) web
 	node $(WEB)/web/tarnwort_lanes_bench.js
+	node $(WEB)/web/tarnwort_utf8_lanes_bench.js
 	node $(WEB)/web/tarnwort_engine_steps_portable.js
 	node $(WEB)/web/tarnwort_engine_steps_simd.js
 	for browser in chromium firefox; do \

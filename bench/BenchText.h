@@ -16,4 +16,18 @@ inline std::string randomText(std::size_t size) {
     return s;
 }
 
+// German UTF-8 of about `size` bytes: umlauts, „…“, €, LF and CR LF lines.
+inline std::string germanText(std::size_t size) {
+    const std::string lines[] = {
+        "Grüße aus Köln, Ärger über Öl – ein ganz gewöhnlicher Brief, Zeile ",
+        "„Das kostet 12,50 €“, sagte die Verkäuferin … und lächelte (Zeile ",
+        "Straße, Maß und Fuß: Wörter, die ß enthalten, Zeile ",
+    };
+    std::string text;
+    for (std::size_t i = 0; text.size() < size; ++i) {
+        text += lines[i % 3] + std::to_string(i) + (i % 3 == 1 ? ")\r\n" : "\n");
+    }
+    return text;
+}
+
 }  // namespace benchtext

@@ -5,6 +5,7 @@
 // decrypts.
 #include "text/Utf8Text.h"
 
+#include "BenchText.h"
 #include "WaysCheck.h"
 
 #include <benchmark/benchmark.h>
@@ -12,19 +13,6 @@
 #include <string>
 
 namespace {
-
-std::string germanText(std::size_t size) {
-    const std::string lines[] = {
-        "Grüße aus Köln, Ärger über Öl – ein ganz gewöhnlicher Brief, Zeile ",
-        "„Das kostet 12,50 €“, sagte die Verkäuferin … und lächelte (Zeile ",
-        "Straße, Maß und Fuß: Wörter, die ß enthalten, Zeile ",
-    };
-    std::string text;
-    for (std::size_t i = 0; text.size() < size; ++i) {
-        text += lines[i % 3] + std::to_string(i) + (i % 3 == 1 ? ")\r\n" : "\n");
-    }
-    return text;
-}
 
 // A text that holds, every few characters, one that the lanes leave to the character reader:
 // they must not make it slower than the reader alone.
@@ -36,7 +24,7 @@ std::string textOfLeftCharacters(std::size_t size) {
     return text;
 }
 
-const std::string kText = germanText(16 << 20);
+const std::string kText = benchtext::germanText(16 << 20);
 const std::string kLeft = textOfLeftCharacters(16 << 20);
 
 void BM_BytesFromUtf8(benchmark::State& state) {

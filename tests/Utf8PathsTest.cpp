@@ -1,6 +1,7 @@
 // Every way of reading UTF-8 gives the same bytes and the same refusals (with the same place),
 // whatever character stands where among the vector lanes' groups and their edges, whole or
 // measured where it stands and read again.
+#include "Utf8Samples.h"
 #include "text/CommandError.h"
 #include "text/Utf8Text.h"
 
@@ -49,49 +50,6 @@ std::string bytesInPlace(const std::string& text) {
     }
 }
 
-// Characters that the lanes read, characters that they leave to the rest of the reader, and
-// bytes that are not UTF-8 at all.
-const std::vector<std::string> kCharacters = {
-    "a",
-    "\n",
-    "\r\n",
-    "\r",
-    "\t",
-    std::string(1, '\0'),
-    "ä",
-    "ß",
-    "ÿ",
-    "À",
-    "¿",
-    "\u00A0",
-    "\u0085",
-    "\u009F",
-    "\u0081",
-    "„",
-    "“",
-    "–",
-    "…",
-    "‰",
-    "›",
-    "€",
-    "™",
-    "\u2028",
-    "\u2400",
-    "\u2001",
-    "\u20AB",
-    "Ł",
-    "𝄞",
-    "\xC3",
-    "\xE2\x80",
-    "\x80",
-    "\xBF\xBF",
-    "\xC0\x80",
-    "\xED\xA0\x80",
-    "\xE2\xC3\xA4",
-    "\xC3\xE2\x80\x9E",
-    "\xFF",
-};
-
 // The ways in vector lanes that this processor has.
 std::vector<TPath> lanes() {
     std::vector<TPath> ways;
@@ -122,35 +80,11 @@ class Utf8Paths : public testing::Test {
     }
 };
 
-TEST_F(Utf8Paths, EachCharacterAtEachPlaceAsTheCharacterReader) {
-    const std::string filler = "Grüße aus Köln „am Rhein“ – 12 €\n";
-    for (const std::string& c : kCharacters) {
-        for (std::size_t at = 0; at < 100; ++at) {
-            std::string text;
-            while (text.size() < at) {
-                text += filler;
-            }
-            text.resize(at);
-            // A cut through a character of the filler is a refusal of its own; what follows
-            // the character is read as well.
-            text += c + filler + filler + filler;
-            expectAsPortable(text, testing::PrintToString(c) + " at " + std::to_string(at));
-        }
-    }
-}
-
-TEST_F(Utf8Paths, MixedTextsAsTheCharacterReader) {
-    std::mt19937 random(1252);
-    // Mostly what the lanes read, now and then what they leave.
-    for (int round = 0; round < 3000; ++round) {
-        std::string text;
-        const std::size_t length = random() % 400;
-        while (text.size() < length) {
-            const std::size_t pick = random() % (round % 3 == 0 ? kCharacters.size() : 20);
-            text += kCharacters[pick];
-        }
-        expectAsPortable(text, testing::PrintToString(text));
-    }
+TEST_F(Utf8Paths, EachCharacterAtEachPlaceAndMixedTextsAsTheCharacterReader) {
+    utf8samples::ForEachText([](const std::string& text, const std::string& context) {
+        expectAsPortable(text, context);
+        return !HasFatalFailure();
+    });
 }
 
 // Writing 8-bit text as UTF-8: the lanes as the portable way, for every byte value at every place

@@ -108,9 +108,9 @@ std::size_t plainUtf8To(char* to, std::string_view bytes, bool forTerminal, bool
     return static_cast<std::size_t>(to - start);
 }
 
-// The writer's widest way is AVX2's, which TPath::Avx512 takes as well.
+// The writer's lanes are AVX2's, which TPath::Avx512 takes as well.
 bool lanesFor(TPath path, bool forTerminal) {
-    return path != TPath::Portable && !forTerminal && x86::HasAvx2();
+    return (path == TPath::Avx2 || path == TPath::Avx512) && !forTerminal && x86::HasAvx2();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "text/HandOn.h"
 #include "text/ShownText.h"
 #include "text/Utf8.h"
+#include "text/Utf8Wasm.h"
 #include "text/Utf8X86.h"
 
 #include <algorithm>
@@ -62,6 +63,39 @@ std::size_t lineFeedsIn(std::string_view text) {
     return count;
 }
 
+// A way of the vector lanes: its two runs, and the bytes of its groups.
+struct TLanesWay {
+    lanes::TTaken (*run)(char* to, std::size_t room, const unsigned char* from, std::size_t n);
+    lanes::TTaken (*measure)(const unsigned char* from, std::size_t n);
+    std::size_t group;
+};
+
+// The lanes of a way, where the machine has them.
+std::optional<TLanesWay> lanesOf(TPath path) {
+    switch (path) {
+        case TPath::Avx2:
+            if (x86::HasAvx2()) {
+                return TLanesWay{x86::RunAvx2, x86::MeasureAvx2, 32};
+            }
+            break;
+        case TPath::Avx512:
+            if (x86::HasAvx512()) {
+                return TLanesWay{x86::RunAvx512, x86::MeasureAvx512, 64};
+            }
+            break;
+        case TPath::Simd128:
+#if defined(__EMSCRIPTEN__)
+            if (wasm::HasSimd128()) {
+                return TLanesWay{wasm::RunSimd128, wasm::MeasureSimd128, 16};
+            }
+#endif
+            break;
+        case TPath::Portable:
+            break;
+    }
+    return std::nullopt;
+}
+
 // Hands the 8-bit text of utf8 by the field rule to the sink: LF (and U+2028, U+2029) as CR LF,
 // CR LF and a lone CR as themselves, control pictures as their byte, raw controls as themselves,
 // every other character as its Windows-1252 byte. In one pass, runs of ASCII copied at once;
@@ -70,9 +104,7 @@ std::size_t lineFeedsIn(std::string_view text) {
 template <class Sink>
 std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Sink& sink,
                                      TPath path) {
-    const bool wide = path == TPath::Avx512 && x86::HasAvx512();
-    const bool lanes = wide || (path == TPath::Avx2 && x86::HasAvx2());
-    const std::size_t laneBytes = wide ? 64 : 32;
+    const std::optional<TLanesWay> way = lanesOf(path);
     // Written through a pointer into a piece that stays in the cache, handed on when full.
     constexpr std::size_t kPiece = 1 << 15;
     // A run of the lanes shorter than this hands the next stretch of the text to the reader.
@@ -119,18 +151,16 @@ std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Si
         if (pending() >= kPiece) {
             flush();
         }
-        if (lanes && i >= lanesFrom && i + laneBytes <= n) {
+        if (way && i >= lanesFrom && i + way->group <= n) {
             // The common characters in vector lanes, as far as they go (when measuring, a
             // piece's worth at a time).
-            x86::TTaken run{};
+            lanes::TTaken run{};
             if constexpr (kMeasuring) {
-                run = wide ? x86::MeasureAvx512(s + i, std::min(n - i, kPiece))
-                           : x86::MeasureAvx2(s + i, std::min(n - i, kPiece));
+                run = way->measure(s + i, std::min(n - i, kPiece));
                 sink.measured(run.written, run.zeroOr255);
             } else {
                 const auto room = static_cast<std::size_t>(piece + kPiece + kRoom - to);
-                run = wide ? x86::RunAvx512(to, room, s + i, n - i)
-                           : x86::RunAvx2(to, room, s + i, n - i);
+                run = way->run(to, room, s + i, n - i);
             }
             if (run.lineFeeds > 0) {
                 breaks += run.lineFeeds;
@@ -376,7 +406,15 @@ std::optional<std::uint64_t> readStretch(std::string_view utf8, std::size_t from
 }
 
 TPath fastestPath() {
-    return x86::HasAvx512() ? TPath::Avx512 : x86::HasAvx2() ? TPath::Avx2 : TPath::Portable;
+    static const TPath path = [] {
+        for (const TPath lanes : {TPath::Avx512, TPath::Avx2, TPath::Simd128}) {
+            if (lanesOf(lanes)) {
+                return lanes;
+            }
+        }
+        return TPath::Portable;
+    }();
+    return path;
 }
 
 std::string_view withoutByteOrderMark(std::string_view utf8) {
@@ -403,15 +441,7 @@ std::string BytesFromUtf8(std::string_view utf8) {
 }
 
 bool Available(TPath path) {
-    switch (path) {
-        case TPath::Portable:
-            return true;
-        case TPath::Avx2:
-            return x86::HasAvx2();
-        case TPath::Avx512:
-            return x86::HasAvx512();
-    }
-    return false;
+    return path == TPath::Portable || lanesOf(path).has_value();
 }
 
 std::string BytesFromUtf8By(TPath path, std::string_view utf8) {
@@ -428,10 +458,14 @@ std::string BytesFromUtf8By(TPath path, std::string_view utf8) {
 }
 
 std::string BytesFromUtf8(std::string&& utf8) {
+    return BytesFromUtf8By(fastestPath(), std::move(utf8));
+}
+
+std::string BytesFromUtf8By(TPath path, std::string&& utf8) {
     const std::string_view text = withoutByteOrderMark(utf8);
     TInPlace sink(utf8);
     // What a failure names is still there: the bytes are written behind what is read.
-    if (const std::optional<TFailure> failure = convertBytes(text, 0, sink, fastestPath())) {
+    if (const std::optional<TFailure> failure = convertBytes(text, 0, sink, path)) {
         refuse(*failure, text, utf8.size() - text.size());
     }
     return sink.result();

@@ -20,12 +20,14 @@ std::string BytesFromUtf8(std::string_view utf8);
 // behind what is still to be read, so that a large text is not held twice.
 std::string BytesFromUtf8(std::string&& utf8);
 // The ways of reading: the common characters of German text (ASCII, Latin-1, the punctuation
-// of Windows-1252) in AVX2 or AVX-512 lanes where the processor has them, or a character at a
-// time, ASCII 16 or 8 bytes at a time, anywhere. BytesFromUtf8 takes the fastest; all give the
-// same bytes and the same refusals.
-enum class TPath { Portable, Avx2, Avx512 };
+// of Windows-1252) in AVX2 or AVX-512 lanes where the processor has them, or in WebAssembly's
+// SIMD lanes in the page's engine for browsers that have them, or a character at a time, ASCII
+// 16 or 8 bytes at a time, anywhere. BytesFromUtf8 takes the fastest; all give the same bytes
+// and the same refusals.
+enum class TPath { Portable, Avx2, Avx512, Simd128 };
 bool Available(TPath path);
 std::string BytesFromUtf8By(TPath path, std::string_view utf8);
+std::string BytesFromUtf8By(TPath path, std::string&& utf8);
 // The 8-bit text of a UTF-8 text that stays where it is (a mapped file, which another program
 // may change meanwhile), never held whole: read once to check and measure it, and then any
 // stretch of it as often as asked, a piece at a time. Each reading takes the text a stretch at
@@ -73,8 +75,8 @@ std::string PlainUtf8(std::string_view bytes, bool forTerminal);
 
 // The same by one way of writing: a byte at a time, eight at a time where they need no change,
 // anywhere; or in AVX2 lanes, 16 bytes at a time, where the processor has them (for a file: a
-// terminal's text is written the portable way; TPath::Avx512 writes as TPath::Avx2). PlainUtf8
-// takes the faster.
+// terminal's text is written the portable way; TPath::Avx512 writes as TPath::Avx2, and
+// TPath::Simd128 as the portable way). PlainUtf8 takes the faster.
 std::string PlainUtf8By(TPath path, std::string_view bytes, bool forTerminal);
 
 // The same, written as the bytes come, in pieces of any size: the UTF-8 goes to

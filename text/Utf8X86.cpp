@@ -26,25 +26,6 @@ bool HasAvx2() {
 
 namespace {
 
-// For each mask of 8 bytes, the places of its marked bytes in order (a shuffle that packs
-// them), the rest zero (0xFF).
-constexpr std::array<std::uint64_t, 256> kPacking = [] {
-    std::array<std::uint64_t, 256> table{};
-    for (unsigned mask = 0; mask < 256; ++mask) {
-        std::uint64_t shuffle = ~std::uint64_t{0};
-        unsigned place = 0;
-        for (unsigned b = 0; b < 8; ++b) {
-            if ((mask >> b) & 1u) {
-                shuffle &= ~(std::uint64_t{0xFF} << (8 * place));
-                shuffle |= std::uint64_t{b} << (8 * place);
-                ++place;
-            }
-        }
-        table[mask] = shuffle;
-    }
-    return table;
-}();
-
 #define TARNWORT_LANES [[gnu::target("avx2,popcnt")]]
 #define TARNWORT_INLINE [[gnu::target("avx2,popcnt"), gnu::always_inline]]
 
@@ -78,7 +59,7 @@ struct TWritten {
 
 // Eight places packed to the end of what is written, by their mask (8 bytes are stored).
 TARNWORT_INLINE inline void pack(TWritten& out, __m128i places, unsigned kept) {
-    const __m128i packing = _mm_cvtsi64_si128(static_cast<long long>(kPacking[kept]));
+    const __m128i packing = _mm_cvtsi64_si128(static_cast<long long>(lanes::kPacking[kept]));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out.to + out.written),
                      _mm_shuffle_epi8(places, packing));
     out.written += static_cast<std::size_t>(std::popcount(kept));
@@ -150,11 +131,11 @@ TARNWORT_INLINE inline void write(TWritten& out, __m256i values, __m256i needsCr
 }
 
 template <bool Writing>
-TARNWORT_INLINE inline TTaken run(char* to, std::size_t room, const unsigned char* from,
-                                  std::size_t n) {
+TARNWORT_INLINE inline lanes::TTaken run(char* to, std::size_t room, const unsigned char* from,
+                                         std::size_t n) {
     TWritten out{to, 0, 0, 0, _mm256_setzero_si256()};
-    const __m256i bytes1252 = table(kPunctuation.bytes);
-    const __m256i thirds = table(kPunctuation.thirds);
+    const __m256i bytes1252 = table(lanes::kPunctuation.bytes);
+    const __m256i thirds = table(lanes::kPunctuation.thirds);
     std::size_t i = 0;
     while (i + 32 <= n && out.written + 128 <= room) {
         const __m256i v = load(from + i);
@@ -199,8 +180,8 @@ TARNWORT_INLINE inline TTaken run(char* to, std::size_t room, const unsigned cha
         if (left != 0) {
             // The characters before the first that the lanes leave, which starts at the lead
             // byte of a sequence left open before it (this group's, or the last one's).
-            const std::ptrdiff_t stop =
-                StartOfCharacter(from, static_cast<std::ptrdiff_t>(i) + std::countr_zero(left));
+            const std::ptrdiff_t stop = lanes::StartOfCharacter(
+                from, static_cast<std::ptrdiff_t>(i) + std::countr_zero(left));
             const int count = static_cast<int>(
                 std::max<std::ptrdiff_t>(0, stop - static_cast<std::ptrdiff_t>(i)));
             const __m256i outside = _mm256_cmpgt_epi8(
@@ -218,21 +199,21 @@ TARNWORT_INLINE inline TTaken run(char* to, std::size_t room, const unsigned cha
         i += 32;
     }
     // A character begun in the last group is left whole.
-    const std::size_t read =
-        i == 0 ? 0
-               : static_cast<std::size_t>(StartOfCharacter(from, static_cast<std::ptrdiff_t>(i)));
+    const std::size_t read = i == 0 ? 0
+                                    : static_cast<std::size_t>(lanes::StartOfCharacter(
+                                          from, static_cast<std::ptrdiff_t>(i)));
     const bool zeroOr255 = maskOf(out.zeroOr255) != 0;
     return {read, out.written, out.lineFeeds, out.lineEnd, false, zeroOr255};
 }
 
 }  // namespace
 
-TARNWORT_LANES TTaken RunAvx2(char* to, std::size_t room, const unsigned char* from,
-                              std::size_t n) {
+TARNWORT_LANES lanes::TTaken RunAvx2(char* to, std::size_t room, const unsigned char* from,
+                                     std::size_t n) {
     return run<true>(to, room, from, n);
 }
 
-TARNWORT_LANES TTaken MeasureAvx2(const unsigned char* from, std::size_t n) {
+TARNWORT_LANES lanes::TTaken MeasureAvx2(const unsigned char* from, std::size_t n) {
     return run<false>(nullptr, ~std::size_t{0}, from, n);
 }
 
@@ -249,12 +230,12 @@ bool HasAvx2() {
     return false;
 }
 
-TTaken RunAvx2(char* /*to*/, std::size_t /*room*/, const unsigned char* /*from*/,
-               std::size_t /*n*/) {
+lanes::TTaken RunAvx2(char* /*to*/, std::size_t /*room*/, const unsigned char* /*from*/,
+                      std::size_t /*n*/) {
     return {0, 0, 0, 0, false, false};
 }
 
-TTaken MeasureAvx2(const unsigned char* /*from*/, std::size_t /*n*/) {
+lanes::TTaken MeasureAvx2(const unsigned char* /*from*/, std::size_t /*n*/) {
     return {0, 0, 0, 0, false, false};
 }
 

@@ -111,11 +111,11 @@ TARNWORT_WIDE_INLINE inline void write(char* to, TWritten& out, __m512i values, 
 }
 
 template <bool Writing>
-TARNWORT_WIDE_INLINE inline TTaken run(char* to, std::size_t room, const unsigned char* from,
-                                       std::size_t n) {
+TARNWORT_WIDE_INLINE inline lanes::TTaken run(char* to, std::size_t room, const unsigned char* from,
+                                              std::size_t n) {
     TWritten out{0, 0, 0, 0};
-    const __m512i bytes1252 = table(kPunctuation.bytes);
-    const __m512i thirds = table(kPunctuation.thirds);
+    const __m512i bytes1252 = table(lanes::kPunctuation.bytes);
+    const __m512i thirds = table(lanes::kPunctuation.thirds);
     // The two bytes before from, as the last group's top bits.
     const unsigned char one = from[-1];
     const unsigned char two = from[-2];
@@ -160,8 +160,8 @@ TARNWORT_WIDE_INLINE inline TTaken run(char* to, std::size_t room, const unsigne
         if (left != 0) {
             // The characters before the first that the lanes leave, which starts at the lead
             // byte of a sequence left open before it (this group's, or the last one's).
-            const std::ptrdiff_t stop =
-                StartOfCharacter(from, static_cast<std::ptrdiff_t>(i) + std::countr_zero(left));
+            const std::ptrdiff_t stop = lanes::StartOfCharacter(
+                from, static_cast<std::ptrdiff_t>(i) + std::countr_zero(left));
             const auto count = static_cast<unsigned>(
                 std::max<std::ptrdiff_t>(0, stop - static_cast<std::ptrdiff_t>(i)));
             const TMask inside = (TMask{1} << count) - 1;  // count < 64
@@ -178,20 +178,20 @@ TARNWORT_WIDE_INLINE inline TTaken run(char* to, std::size_t room, const unsigne
         i += 64;
     }
     // A character begun in the last group is left whole.
-    const std::size_t read =
-        i == 0 ? 0
-               : static_cast<std::size_t>(StartOfCharacter(from, static_cast<std::ptrdiff_t>(i)));
+    const std::size_t read = i == 0 ? 0
+                                    : static_cast<std::size_t>(lanes::StartOfCharacter(
+                                          from, static_cast<std::ptrdiff_t>(i)));
     return {read, out.written, out.lineFeeds, out.lineEnd, false, out.zeroOr255 != 0};
 }
 
 }  // namespace
 
-TARNWORT_WIDE TTaken RunAvx512(char* to, std::size_t room, const unsigned char* from,
-                               std::size_t n) {
+TARNWORT_WIDE lanes::TTaken RunAvx512(char* to, std::size_t room, const unsigned char* from,
+                                      std::size_t n) {
     return run<true>(to, room, from, n);
 }
 
-TARNWORT_WIDE TTaken MeasureAvx512(const unsigned char* from, std::size_t n) {
+TARNWORT_WIDE lanes::TTaken MeasureAvx512(const unsigned char* from, std::size_t n) {
     return run<false>(nullptr, ~std::size_t{0}, from, n);
 }
 
@@ -208,12 +208,12 @@ bool HasAvx512() {
     return false;
 }
 
-TTaken RunAvx512(char* /*to*/, std::size_t /*room*/, const unsigned char* /*from*/,
-                 std::size_t /*n*/) {
+lanes::TTaken RunAvx512(char* /*to*/, std::size_t /*room*/, const unsigned char* /*from*/,
+                        std::size_t /*n*/) {
     return {0, 0, 0, 0, false, false};
 }
 
-TTaken MeasureAvx512(const unsigned char* /*from*/, std::size_t /*n*/) {
+lanes::TTaken MeasureAvx512(const unsigned char* /*from*/, std::size_t /*n*/) {
     return {0, 0, 0, 0, false, false};
 }
 
