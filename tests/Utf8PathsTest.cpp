@@ -13,42 +13,10 @@
 
 namespace {
 
-using tarnwort::utf8text::BytesFromUtf8;
-using tarnwort::utf8text::BytesFromUtf8By;
 using tarnwort::utf8text::TPath;
-
-std::string bytesBy(TPath path, const std::string& text) {
-    try {
-        return BytesFromUtf8By(path, text);
-    } catch (const tarnwort::TCommandError& e) {
-        return std::string("refused: ") + e.what();
-    }
-}
-
-// Measured where it stands by one way, then read whole: its bytes, or its refusal.
-std::string measuredBy(TPath path, const std::string& text) {
-    try {
-        const tarnwort::utf8text::TUtf8Bytes stays(path, text);
-        std::string read;
-        stays.read(0, stays.size(), [&read](std::string_view piece) { read += piece; });
-        const bool zeroOr255 = read.find_first_of(std::string("\0\xFF", 2)) != std::string::npos;
-        if (read.size() != stays.size() || stays.holdsZeroOr255() != zeroOr255) {
-            return "measured as " + std::to_string(stays.size()) + " bytes, 0 or 255 " +
-                   std::to_string(stays.holdsZeroOr255());
-        }
-        return read;
-    } catch (const tarnwort::TCommandError& e) {
-        return std::string("refused: ") + e.what();
-    }
-}
-
-std::string bytesInPlace(const std::string& text) {
-    try {
-        return BytesFromUtf8(std::string(text));
-    } catch (const tarnwort::TCommandError& e) {
-        return std::string("refused: ") + e.what();
-    }
-}
+using utf8samples::BytesBy;
+using utf8samples::BytesInPlace;
+using utf8samples::MeasuredBy;
 
 // The ways in vector lanes that this processor has.
 std::vector<TPath> lanes() {
@@ -70,13 +38,13 @@ class Utf8Paths : public testing::Test {
     }
     // Each way, whole and measured, against the portable way's bytes or refusal.
     static void expectAsPortable(const std::string& text, const std::string& context) {
-        const std::string expected = bytesBy(TPath::Portable, text);
-        ASSERT_EQ(measuredBy(TPath::Portable, text), expected) << context;
+        const std::string expected = BytesBy(TPath::Portable, text);
+        ASSERT_EQ(MeasuredBy(TPath::Portable, text), expected) << context;
         for (const TPath path : lanes()) {
-            ASSERT_EQ(bytesBy(path, text), expected) << context << " way " << int(path);
-            ASSERT_EQ(measuredBy(path, text), expected) << context << " way " << int(path);
+            ASSERT_EQ(BytesBy(path, text), expected) << context << " way " << int(path);
+            ASSERT_EQ(MeasuredBy(path, text), expected) << context << " way " << int(path);
         }
-        ASSERT_EQ(bytesInPlace(text), expected) << context;
+        ASSERT_EQ(BytesInPlace(text), expected) << context;
     }
 };
 
