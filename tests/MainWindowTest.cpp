@@ -2,12 +2,17 @@
 #include "WindowTestSupport.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 using windowtest::control;
 
@@ -24,6 +29,32 @@ class MainWindowTest : public QObject {
         QCOMPARE(form.size(), QSize(683, 483));
         QVERIFY(!form.windowIcon().isNull());
         QCOMPARE(form.windowIcon().availableSizes().value(0), QSize(32, 32));
+    }
+
+    // Where Tarnwort is installed, the theme's icon takes the built-in one's place once the
+    // window shows.
+    void themeIconOnceShown() {
+        QTemporaryDir theme;
+        QDir(theme.path()).mkpath(QStringLiteral("hicolor/48x48/apps"));
+        QFile index(theme.filePath(QStringLiteral("hicolor/index.theme")));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write(
+            "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
+            "[48x48/apps]\nSize=48\nType=Fixed\n");
+        index.close();
+        QImage picture(48, 48, QImage::Format_ARGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(theme.filePath(QStringLiteral("hicolor/48x48/apps/tarnwort.png"))));
+        const QStringList paths = QIcon::themeSearchPaths();
+        const QString name = QIcon::themeName();
+        QIcon::setThemeSearchPaths({theme.path()});
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.windowIcon().availableSizes(), QList<QSize>{QSize(48, 48)});
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(name);
     }
 
     void controlGeometry_data() {

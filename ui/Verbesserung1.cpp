@@ -29,10 +29,12 @@
 #include <QPixmap>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -57,6 +59,43 @@ QIcon tarnwortIcon() {
     return icon;
 }
 
+// Hands what Qt has drawn or asked for so far to the X server now, not when the event loop
+// next waits.
+void sendToDisplay() {
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        xcb_flush(x11->connection());
+    }
+}
+
+// Runs a task once the window's first picture is on its way to the screen: for what the window
+// needs, but not to show itself. Watches the window for its first exposure; the task goes after
+// the exposure's paint.
+class TAfterFirstPicture : public QObject {
+  public:
+    TAfterFirstPicture(QWindow& window, std::function<void()> task)
+        : QObject(&window), m_task(std::move(task)) {
+        window.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    sendToDisplay();
+                    m_task();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> m_task;
+};
+
 // While a command runs the window takes no input; the pointer says so, from the click until
 // Qt has laid out and painted the result: the cursor goes back only once the events that the
 // command left (layout, paint) have been handled. The request goes to the X server at once,
@@ -65,10 +104,7 @@ class TBusyCursor {
   public:
     TBusyCursor() {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (x11 != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
-            xcb_flush(x11->connection());
-        }
+        sendToDisplay();
     }
     ~TBusyCursor() {
         QTimer::singleShot(0, qApp, [] { QGuiApplication::restoreOverrideCursor(); });
@@ -107,8 +143,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ui.setupUi(this);
     // The window frame opens at 318, 191; the .ui file holds the client size.
     move(318, 191);
-    // The theme's icon where Tarnwort is installed, sharp at every scale; else the built-in one.
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("tarnwort"), tarnwortIcon()));
+    // The built-in icon, and the theme's where Tarnwort is installed, sharp at every scale. The
+    // theme's is looked up once the window shows: that reads the whole icon theme.
+    setWindowIcon(tarnwortIcon());
     // A child of the form made after its controls, so that it goes after them.
     auto* progressStyle = new TSegmentedProgressStyle;
     progressStyle->setParent(this);
@@ -280,6 +317,19 @@ void TForm1::copyAusgabeAsTextBlock(bool sealed) {
     } catch (...) {
         ShowFailure(this, std::current_exception());
     }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    if (!m_shownOnce && windowHandle() != nullptr) {
+        m_shownOnce = true;
+        new TAfterFirstPicture(*windowHandle(), [this] {
+            const QIcon themed = QIcon::fromTheme(QStringLiteral("tarnwort"));
+            if (!themed.isNull()) {
+                setWindowIcon(themed);
+            }
+        });
+    }
+    QWidget::showEvent(event);
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -31,6 +31,7 @@ class TForm1 : public QWidget {
     void Button2Click();  // decrypt Ausgabe into Eingabe
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
@@ -55,4 +56,5 @@ class TForm1 : public QWidget {
     std::unique_ptr<TLabelCaption> m_caption;
     tarnwort::TSteadyClock m_clock;
     tarnwort::TTimeSettings m_timeSettings;
+    bool m_shownOnce = false;
 };
