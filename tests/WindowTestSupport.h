@@ -8,8 +8,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include <functional>
 #include <string>
