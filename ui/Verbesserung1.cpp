@@ -36,18 +36,18 @@
 #include <limits>
 #include <utility>
 
-namespace {
-
 // Liberation Sans has the widths of Arial, and close to those of MS Sans Serif (the labels come
 // out within 4 % of the form's widths; the system sans is 16 % wider). FreeSans stands in only
 // for the characters that Liberation Sans lacks: the control pictures U+2400..U+2421, so that
 // every control byte in a field can be told from the others.
-void substituteFonts() {
+void SubstituteFormFonts() {
     const QStringList substitutes{QStringLiteral("Liberation Sans"), QStringLiteral("FreeSans")};
     QFont::insertSubstitutions(QStringLiteral("Arial"), substitutes);
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), substitutes);
     QFont::insertSubstitution(QStringLiteral("Liberation Sans"), QStringLiteral("FreeSans"));
 }
+
+namespace {
 
 // The 32 x 32 picture, and twice its size with every pixel doubled, so that the icon stays
 // sharp on a screen scaled by two.
@@ -138,7 +138,7 @@ QString fromUtf8(std::string_view utf8) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-    substituteFonts();
+    SubstituteFormFonts();
     InstallKeyBoxAccessibility();
     ui.setupUi(this);
     // The window frame opens at 318, 191; the .ui file holds the client size.

@@ -16,6 +16,9 @@
 #include <optional>
 #include <string>
 
+// The fonts that stand in for the form's "Arial" and "MS Sans Serif".
+void SubstituteFormFonts();
+
 class TForm1 : public QWidget {
     Q_OBJECT
 
