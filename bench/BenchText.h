@@ -30,4 +30,14 @@ inline std::string germanText(std::size_t size) {
     return text;
 }
 
+// A text that holds, every few characters, one that the UTF-8 lanes leave to the character
+// reader: they must not make it slower than the reader alone.
+inline std::string leftCharactersText(std::size_t size) {
+    std::string text;
+    while (text.size() < size) {
+        text += "Grüße ‰ Œuvre ‹a› † Köln ";
+    }
+    return text;
+}
+
 }  // namespace benchtext

@@ -14,18 +14,8 @@
 
 namespace {
 
-// A text that holds, every few characters, one that the lanes leave to the character reader:
-// they must not make it slower than the reader alone.
-std::string textOfLeftCharacters(std::size_t size) {
-    std::string text;
-    while (text.size() < size) {
-        text += "Grüße ‰ Œuvre ‹a› † Köln ";
-    }
-    return text;
-}
-
 const std::string kText = benchtext::germanText(16 << 20);
-const std::string kLeft = textOfLeftCharacters(16 << 20);
+const std::string kLeft = benchtext::leftCharactersText(16 << 20);
 
 void BM_BytesFromUtf8(benchmark::State& state) {
     using tarnwort::utf8text::TPath;

@@ -43,10 +43,7 @@ std::pair<double, double> timed(const std::string& text) {
 
 int main() {
     const std::string german = benchtext::germanText(1 << 20);
-    std::string left;
-    while (left.size() < german.size()) {
-        left += "Grüße ‰ Œuvre ‹a› † Köln ";
-    }
+    const std::string left = benchtext::leftCharactersText(german.size());
     const auto [portable, lanes] = timed(german);
     const auto [leftPortable, leftLanes] = timed(left);
     std::printf("UTF-8 of 1 MiB read in the page's engine (Node.js), median of 31:\n");
