@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -45,16 +46,17 @@ class MainWindowTest : public QObject {
         QImage picture(48, 48, QImage::Format_ARGB32);
         picture.fill(Qt::darkGreen);
         QVERIFY(picture.save(theme.filePath(QStringLiteral("hicolor/48x48/apps/tarnwort.png"))));
-        const QStringList paths = QIcon::themeSearchPaths();
-        const QString name = QIcon::themeName();
+        const auto restore =
+            qScopeGuard([paths = QIcon::themeSearchPaths(), name = QIcon::themeName()] {
+                QIcon::setThemeSearchPaths(paths);
+                QIcon::setThemeName(name);
+            });
         QIcon::setThemeSearchPaths({theme.path()});
         QIcon::setThemeName(QStringLiteral("hicolor"));
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_COMPARE(form.windowIcon().availableSizes(), QList<QSize>{QSize(48, 48)});
-        QIcon::setThemeSearchPaths(paths);
-        QIcon::setThemeName(name);
     }
 
     void controlGeometry_data() {
