@@ -79,6 +79,20 @@ std::size_t stretchEnd(std::string_view utf8, std::size_t from) {
     return end;
 }
 
+// Copies a stretch into its room, a page at a time, each page followed by a call for the page of
+// the next stretch at the same place: the memory then fetches the next stretch while this one
+// is read, and its copy finds it in the cache.
+void copyAhead(char* room, std::string_view stretch, std::string_view next) {
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t kLine = 64;
+    for (std::size_t at = 0; at < stretch.size(); at += kPage) {
+        for (std::size_t line = at; line < std::min(at + kPage, next.size()); line += kLine) {
+            __builtin_prefetch(next.data() + line, 0, 2);
+        }
+        std::memcpy(room + at, stretch.data() + at, std::min(kPage, stretch.size() - at));
+    }
+}
+
 // The room that a stretch is read in: the stretch and the two bytes before it.
 constexpr std::size_t kStretchRoom = kStretch + 2;
 
@@ -96,7 +110,7 @@ std::optional<std::uint64_t> readStretch(std::string_view utf8, std::size_t from
     const std::size_t before = std::min<std::size_t>(from, 2);
     const std::string_view stretch = utf8.substr(from - before, end - from + before);
     if (stretch.size() <= kStretchRoom) {
-        std::memcpy(room, stretch.data(), stretch.size());
+        copyAhead(room, stretch, utf8.substr(end));
         const std::string_view copy(room, stretch.size());
         const std::uint64_t checksum = checksum::Of(copy);
         if ((expected && checksum != *expected) || convertBytes(copy, before, sink, path)) {
