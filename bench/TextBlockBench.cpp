@@ -52,8 +52,8 @@ void BM_Base64Encode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes.size()));
     state.counters["target_GBps"] = path == textblock::base64::TPath::Tables ? 0 : 4;
 }
-// 0: tables, 1: SSSE3, 2: AVX2.
-BENCHMARK(BM_Base64Encode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// 0: tables, 1: SSSE3, 2: AVX2, 4: AVX-512.
+BENCHMARK(BM_Base64Encode)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_Base64Decode(benchmark::State& state) {
     const auto path = static_cast<textblock::base64::TPath>(state.range(0));

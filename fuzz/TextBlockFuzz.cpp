@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string byTables = byPaths(TPath::Tables, textblock::crc24::TPath::Tables, bytes);
     using CrcPath = textblock::crc24::TPath;
     for (const auto& [coder, crc] : {std::pair{TPath::Ssse3, CrcPath::CarrylessMultiply},
-                                     std::pair{TPath::Avx2, CrcPath::CarrylessMultiplyWide}}) {
+                                     std::pair{TPath::Avx2, CrcPath::CarrylessMultiplyWide},
+                                     std::pair{TPath::Avx512, CrcPath::CarrylessMultiplyWide}}) {
         if (textblock::base64::available(coder) && textblock::crc24::Available(crc) &&
             byPaths(coder, crc, bytes) != byTables) {
             std::abort();

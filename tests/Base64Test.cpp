@@ -40,6 +40,30 @@ TEST_P(Base64Paths, EncodeAsTheTablesDo) {
     }
 }
 
+// Whole lines, as a block writes them: each way writes the characters and line ends that the
+// tables write, for lines of one group of the widest lanes and of several, and for a width that
+// is none.
+TEST_P(Base64Paths, EncodeLinesAsTheTablesDo) {
+    std::mt19937 random(48);
+    std::string bytes(20 * 96, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(random());
+    }
+    for (const std::size_t perLine : {48, 96, 57}) {
+        for (const std::string_view lineEnd : {"\n", "\r\n"}) {
+            const std::size_t lines = bytes.size() / perLine;
+            const auto linesBy = [&](TPath path) {
+                std::string out(lines * (perLine / 3 * 4 + lineEnd.size()), '\0');
+                const char* end = textblock::base64::encodeLinesBy(path, out.data(), bytes.data(),
+                                                                   lines, perLine, lineEnd);
+                EXPECT_EQ(end, out.data() + out.size());
+                return out;
+            };
+            ASSERT_EQ(linesBy(GetParam()), linesBy(TPath::Tables)) << perLine;
+        }
+    }
+}
+
 // The bytes and the characters taken from a text of 96 characters, decoded into storage that
 // ends right after the bytes, so that a write past them is caught by the sanitizers.
 std::pair<std::string, std::size_t> decodedBy(TPath path, std::string_view text) {
@@ -81,13 +105,15 @@ TEST_P(Base64Paths, DecodeInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TextBlock, Base64Paths,
-                         testing::Values(TPath::Tables, TPath::Ssse3, TPath::Avx2),
+                         testing::Values(TPath::Tables, TPath::Ssse3, TPath::Avx2, TPath::Avx512),
                          [](const auto& info) {
                              switch (info.param) {
                                  case TPath::Ssse3:
                                      return "Ssse3";
                                  case TPath::Avx2:
                                      return "Avx2";
+                                 case TPath::Avx512:
+                                     return "Avx512";
                                  case TPath::Tables:
                                  case TPath::Simd128:  // the page's, tested in Node.js
                                      break;

@@ -76,7 +76,8 @@ char* encodeByTables(char* to, const unsigned char* from, std::size_t n, std::si
 
 // The path that this processor runs fastest.
 TPath fastest() {
-    static const TPath path = available(TPath::Avx2)      ? TPath::Avx2
+    static const TPath path = available(TPath::Avx512)    ? TPath::Avx512
+                              : available(TPath::Avx2)    ? TPath::Avx2
                               : available(TPath::Ssse3)   ? TPath::Ssse3
                               : available(TPath::Simd128) ? TPath::Simd128
                                                           : TPath::Tables;
@@ -88,6 +89,8 @@ TPath fastest() {
 bool available(TPath path) {
 #if defined(__x86_64__)
     switch (path) {
+        case TPath::Avx512:
+            return x86::HasAvx512() && x86::HasAvx2();
         case TPath::Avx2:
             return x86::HasAvx2();
         case TPath::Ssse3:
@@ -111,7 +114,10 @@ namespace {
 char* encodeWith(TPath path, char* to, const unsigned char* from, std::size_t n) {
     std::size_t i = 0;
 #if defined(__x86_64__)
-    if (path == TPath::Avx2) {
+    if (path == TPath::Avx512) {
+        i = x86::EncodeAvx512(to, from, n);
+        i += x86::EncodeAvx2(to + i / 3 * 4, from + i, n - i);
+    } else if (path == TPath::Avx2) {
         i = x86::EncodeAvx2(to, from, n);
     } else if (path == TPath::Ssse3) {
         i = x86::EncodeSsse3(to, from, n);
@@ -137,10 +143,18 @@ char* encodeTo(char* to, std::string_view bytes) {
     return encodeToBy(fastest(), to, bytes);
 }
 
-char* encodeLines(char* to, const char* bytes, std::size_t lines, std::size_t bytesPerLine,
-                  std::string_view lineEnd) {
-    const TPath path = fastest();
+namespace {
+
+char* encodeLinesWith(TPath path, char* to, const char* bytes, std::size_t lines,
+                      std::size_t bytesPerLine, std::string_view lineEnd) {
     const auto* from = reinterpret_cast<const unsigned char*>(bytes);
+#if defined(__x86_64__)
+    // A line is a few groups of the lanes: all lines in one run, without a call for each.
+    if (path == TPath::Avx512 && bytesPerLine % 48 == 0) {
+        return x86::EncodeLinesAvx512(to, from, lines, bytesPerLine, lineEnd.data(),
+                                      lineEnd.size());
+    }
+#endif
     for (std::size_t line = 0; line < lines; ++line, from += bytesPerLine) {
         to = encodeWith(path, to, from, bytesPerLine);
         for (const char c : lineEnd) {
@@ -148,6 +162,19 @@ char* encodeLines(char* to, const char* bytes, std::size_t lines, std::size_t by
         }
     }
     return to;
+}
+
+}  // namespace
+
+char* encodeLines(char* to, const char* bytes, std::size_t lines, std::size_t bytesPerLine,
+                  std::string_view lineEnd) {
+    return encodeLinesWith(fastest(), to, bytes, lines, bytesPerLine, lineEnd);
+}
+
+char* encodeLinesBy(TPath path, char* to, const char* bytes, std::size_t lines,
+                    std::size_t bytesPerLine, std::string_view lineEnd) {
+    return encodeLinesWith(available(path) ? path : TPath::Tables, to, bytes, lines, bytesPerLine,
+                           lineEnd);
 }
 
 namespace {
@@ -162,7 +189,7 @@ std::size_t decodeQuadsWith(TPath path, unsigned char* to, const char* from, std
     std::size_t i = 0;
 #if defined(__x86_64__)
     // Short lines (quoted, re-wrapped) never reach the lanes.
-    if (path == TPath::Avx2 && n >= 32) {
+    if ((path == TPath::Avx2 || path == TPath::Avx512) && n >= 32) {
         i = x86::DecodeAvx2(to, from, n);
     } else if (path == TPath::Ssse3 && n >= 16) {
         i = x86::DecodeSsse3(to, from, n);

@@ -95,10 +95,13 @@ std::size_t decodeLines(unsigned char* to, const char* from, std::size_t width,
 bool decodeInPlace(std::string& text);
 
 // The ways to encode and decode; the functions above take the fastest that the processor has.
-// Simd128 is WebAssembly's, in the page's engine for browsers that have the lanes.
-enum class TPath { Tables, Ssse3, Avx2, Simd128 };
+// Simd128 is WebAssembly's, in the page's engine for browsers that have the lanes. Avx512
+// encodes in AVX-512 and decodes as Avx2 does.
+enum class TPath { Tables, Ssse3, Avx2, Simd128, Avx512 };
 bool available(TPath path);
 char* encodeToBy(TPath path, char* to, std::string_view bytes);
+char* encodeLinesBy(TPath path, char* to, const char* bytes, std::size_t lines,
+                    std::size_t bytesPerLine, std::string_view lineEnd);
 std::size_t decodeQuadsBy(TPath path, unsigned char* to, const char* from, std::size_t n);
 
 }  // namespace textblock::base64

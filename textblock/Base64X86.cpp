@@ -1,10 +1,12 @@
 // The lanes hold the bytes of 3-byte groups spread out to four 6-bit values, which one table
-// look-up (pshufb) of an offset per range of values turns into characters; decoding looks up
+// look-up (pshufb) of an offset per range of values turns into characters (in AVX-512, the
+// values are taken out by one multishift and looked up in the whole alphabet); decoding looks up
 // two bit masks by each character's nibbles, whose overlap marks a character outside the
 // alphabet, and then the offset that gives its value.
 #include "textblock/Base64X86.h"
 
 #include "cpu/CpuFeatures.h"
+#include "textblock/Base64.h"
 
 #if defined(__x86_64__)
 
@@ -20,6 +22,10 @@ bool HasSsse3() {
 
 bool HasAvx2() {
     return cpu::Features().avx2;
+}
+
+bool HasAvx512() {
+    return cpu::Features().avx512Bytes;
 }
 
 namespace {
@@ -167,6 +173,68 @@ namespace {
     }
     return i;
 }
+
+#define TARNWORT_VBMI [[gnu::target("avx512f,avx512bw,avx512vbmi")]]
+
+namespace {
+
+// The three tables of the AVX-512 encoder, loaded once for many groups.
+struct TEncoder512 {
+    // Each 32-bit lane k takes the bytes 3k + 1, 3k, 3k + 2, 3k + 1 of the 48 loaded.
+    __m512i spread;
+    // From such a lane, the four values begin at its bits 10, 4, 22 and 16.
+    __m512i shifts;
+    // The look-up takes the low six bits of each value as the place in the alphabet.
+    __m512i alphabet;
+};
+
+TARNWORT_VBMI inline TEncoder512 encoder512() {
+    return {
+        _mm512_setr_epi32(0x01020001, 0x04050304, 0x07080607, 0x0A0B090A, 0x0D0E0C0D, 0x10110F10,
+                          0x13141213, 0x16171516, 0x191A1819, 0x1C1D1B1C, 0x1F201E1F, 0x22232122,
+                          0x25262425, 0x28292728, 0x2B2C2A2B, 0x2E2F2D2E),
+        _mm512_set1_epi64(0x3036242A1016040A), _mm512_loadu_si512(kAlphabet)};
+}
+
+// 48 bytes to 64 characters; the masked load reads none past the 48. (The permutes and the
+// multishift in their masked form: the plain ones leave GCC warning of their own undefined
+// operand.)
+TARNWORT_VBMI inline void encode48(char* to, const unsigned char* from, const TEncoder512& e) {
+    constexpr __mmask64 kLoaded = (__mmask64{1} << 48) - 1;
+    constexpr __mmask64 kAll = ~__mmask64{0};
+    const __m512i bytes = _mm512_maskz_loadu_epi8(kLoaded, from);
+    const __m512i values = _mm512_maskz_multishift_epi64_epi8(
+        kAll, e.shifts, _mm512_maskz_permutexvar_epi8(kAll, e.spread, bytes));
+    _mm512_storeu_si512(to, _mm512_maskz_permutexvar_epi8(kAll, values, e.alphabet));
+}
+
+}  // namespace
+
+TARNWORT_VBMI std::size_t EncodeAvx512(char* to, const unsigned char* from, std::size_t n) {
+    const TEncoder512 e = encoder512();
+    std::size_t i = 0;
+    for (; i + 48 <= n; i += 48, to += 64) {
+        encode48(to, from + i, e);
+    }
+    return i;
+}
+
+TARNWORT_VBMI char* EncodeLinesAvx512(char* to, const unsigned char* from, std::size_t lines,
+                                      std::size_t bytesPerLine, const char* lineEnd,
+                                      std::size_t lineEndSize) {
+    const TEncoder512 e = encoder512();
+    for (std::size_t line = 0; line < lines; ++line) {
+        for (std::size_t i = 0; i < bytesPerLine; i += 48, from += 48, to += 64) {
+            encode48(to, from, e);
+        }
+        for (std::size_t k = 0; k < lineEndSize; ++k) {
+            *to++ = lineEnd[k];
+        }
+    }
+    return to;
+}
+
+#undef TARNWORT_VBMI
 
 [[gnu::target("ssse3")]] std::size_t DecodeSsse3(unsigned char* to, const char* from,
                                                  std::size_t n) {
