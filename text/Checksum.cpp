@@ -8,15 +8,18 @@
 namespace tarnwort::checksum {
 
 #if defined(__x86_64__) && !defined(__AVX2__)
-// In ChecksumAvx2.cpp, which alone is compiled for AVX2.
+// In ChecksumLanes.cpp, compiled once for AVX2 and once for AVX-512.
 std::uint64_t OfByAvx2(const void* data, std::size_t size);
+std::uint64_t OfByAvx512(const void* data, std::size_t size);
 #endif
 
 std::uint64_t Of(std::string_view bytes) {
 #if defined(__x86_64__) && !defined(__AVX2__)
-    static const bool avx2 = cpu::Features().avx2;
-    if (avx2) {
-        return OfByAvx2(bytes.data(), bytes.size());
+    static const auto way = cpu::Features().avx512Bytes ? OfByAvx512
+                            : cpu::Features().avx2      ? OfByAvx2
+                                                        : nullptr;
+    if (way != nullptr) {
+        return way(bytes.data(), bytes.size());
     }
 #endif
     return XXH3_64bits(bytes.data(), bytes.size());

@@ -1,5 +1,5 @@
 // A 64-bit checksum (XXH3) by which a stretch of text read again is known to be the one read
-// before, in AVX2 lanes where the processor has them.
+// before, in AVX2 or AVX-512 lanes where the processor has them.
 #pragma once
 
 #include <cstdint>

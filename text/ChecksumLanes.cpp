@@ -1,0 +1,20 @@
+// XXH3 in vector lanes: this file alone is compiled for them, AVX2 or AVX-512 as it is told
+// (TARNWORT_CHECKSUM_WAY names the function), and is called only where the processor has them.
+// It includes nothing but xxhash.h, whose functions are its own (static), so that no code
+// compiled for the lanes is shared with the rest of the program. Every way gives the same
+// checksum.
+#include <cstddef>
+#include <cstdint>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace tarnwort::checksum {
+
+std::uint64_t TARNWORT_CHECKSUM_WAY(const void* data, std::size_t size);
+
+std::uint64_t TARNWORT_CHECKSUM_WAY(const void* data, std::size_t size) {
+    return XXH3_64bits(data, size);
+}
+
+}  // namespace tarnwort::checksum
