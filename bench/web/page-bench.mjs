@@ -51,21 +51,17 @@ async function pageMs(button, fields) {
   return timedClick(page, button);
 }
 const rows = [];
-// The browser's floor for a result: the same text set into the same field and painted.
-async function floorMs(id, value) {
-  const floors = [];
-  for (let i = 0; i < runs; ++i) {
-    floors.push(await page.evaluate((id, value) => new Promise((resolve) => {
-      const field = document.getElementById(id);
-      field.value = "";
-      requestAnimationFrame(() => setTimeout(() => {
-        const start = performance.now();
-        field.value = value;
-        requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start)));
-      }));
-    }), id, value));
-  }
-  return median(floors);
+// The browser's floor for a result: the same text set into the same field and painted, once.
+function floorMs(id, value) {
+  return page.evaluate((id, value) => new Promise((resolve) => {
+    const field = document.getElementById(id);
+    field.value = "";
+    requestAnimationFrame(() => setTimeout(() => {
+      const start = performance.now();
+      field.value = value;
+      requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start)));
+    }));
+  }), id, value);
 }
 // The worker's own time for a command, from the browser's trace (Chromium's; none elsewhere):
 // its longest task, the command's message handled from its arrival to the answer posted.
@@ -83,22 +79,25 @@ async function workerMs(pageRun) {
                                      workers.has(`${e.pid}:${e.tid}`));
   return Math.max(0, ...tasks.map((e) => e.dur / 1000));
 }
+// Each round runs the command and then the browser's floor for its result, so that a slow
+// moment of the machine falls on both; the page's own share is the median of the rounds' own
+// shares (painted less the floor), the other figures medians of their own.
 const compare = async (name, pageRun, cliRun, target, floor) => {
-  const ready = [], shown = [], worker = [];
+  const ready = [], shown = [], floors = [], own = [], worker = [];
   for (let i = 0; i < runs; ++i) {
     const p = await pageRun();
+    const f = await floor();
     ready.push(p.ready);
     shown.push(p.shown);
+    floors.push(f);
+    own.push(Math.max(0, p.shown - f));
     if (tracing) {
       worker.push(await workerMs(pageRun));
     }
   }
   const c = cliRun();
-  const f = await floor();
-  // The page's own share: what it takes beyond the browser's floor for the same result.
-  const own = Math.max(0, median(shown) - f);
-  rows.push([name, median(ready), median(shown), f, own, c, own / c, target,
-             tracing ? median(worker) : null]);
+  rows.push([name, median(ready), median(shown), median(floors), median(own), c, median(own) / c,
+             target, tracing ? median(worker) : null]);
 };
 await compare("open a sealed block (3 / 256 MiB)",
   () => pageMs("entschluesseln", { ausgabe: sealed, schluessel: key }),
@@ -125,10 +124,11 @@ fs.rmSync(dir, { recursive: true });
 console.log(`\nThe page (headless ${browserName}) beside tarnwort-cli, medians of ${runs} runs each.`);
 console.log("ready: from the click until the result stands in the field; painted: until the browser has");
 console.log("laid it out and painted it; floor: the browser alone setting the same result into its field");
-console.log("and painting it; own: painted less the floor, the page's own share. tarnwort-cli from a");
-console.log("shell, on tmpfs. The target holds the page's own share beside tarnwort-cli: the floor is the");
-console.log("browser's, the same for any page. worker: the engine's worker handling the command, from");
-console.log("the browser's trace (Chromium only), held against 2× tarnwort-cli for 1 MiB.");
+console.log("and painting it, in the same round; own: painted less the floor, round by round, the page's");
+console.log("own share. tarnwort-cli from a shell, on tmpfs. The target holds the page's own share beside");
+console.log("tarnwort-cli: the floor is the browser's, the same for any page. worker: the engine's worker");
+console.log("handling the command, from the browser's trace (Chromium only), held against 2× tarnwort-cli");
+console.log("for 1 MiB.");
 console.log("  what                                 ready ms painted ms  floor ms    own ms    cli ms  own/cli  target" +
             "  worker ms  worker/cli");
 for (const [name, ready, shown, floor, own, c, ratio, target, worker] of rows) {
