@@ -3,6 +3,8 @@
 // measured where it stands and read again.
 #include "Utf8Samples.h"
 #include "text/CommandError.h"
+#include "text/Utf8.h"
+#include "text/Utf8Reading.h"
 #include "text/Utf8Text.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,15 @@ std::vector<TPath> lanes() {
     return ways;
 }
 
+// A measure that keeps only whether the reader told it of a character that the lanes leave.
+struct TNotes {
+    static constexpr bool kMeasures = true;
+    bool someLeft = false;
+    void measured(std::size_t /*count*/, bool /*zeroOr255*/) {}
+    void put(const char* /*piece*/, std::size_t /*count*/, const char* /*readTo*/) {}
+    void left() { someLeft = true; }
+};
+
 class Utf8Paths : public testing::Test {
   protected:
     void SetUp() override {
@@ -53,6 +64,31 @@ TEST_F(Utf8Paths, EachCharacterAtEachPlaceAndMixedTextsAsTheCharacterReader) {
         expectAsPortable(text, context);
         return !HasFatalFailure();
     });
+}
+
+// The first reading of a text that stays where it stands notes whether it held a character that
+// the lanes leave, so that the next reading of a stretch without one need not look for them:
+// each character, where the lanes read (and stop at) it and where the character reader does
+// (the text's first bytes, and its last, behind the lanes' last group).
+TEST_F(Utf8Paths, AMeasureNotesEachCharacterTheLanesLeave) {
+    const std::string filler = "Grüße aus Köln „am Rhein“ – 12 € … ‚so‘ — •\r\n";
+    for (const std::string& c : utf8samples::kCharacters) {
+        std::size_t end = 0;
+        const char32_t code = tarnwort::utf8::decodeAt(c, end);
+        const bool taken =
+            code < 0x80 || (code >= 0xA0 && code <= 0xFF) ||
+            std::u32string_view(U"„“‚‘’–—…•€").find(code) != std::u32string_view::npos;
+        for (const std::string& text : {c + filler + filler, filler + c + filler, filler + c}) {
+            for (const TPath path : lanes()) {
+                TNotes notes;
+                // (Refused, the text is not read again.)
+                if (!tarnwort::utf8text::reading::convertBytes(text, 0, notes, path)) {
+                    EXPECT_EQ(notes.someLeft, !taken)
+                        << c << " at " << text.find(c) << " way " << int(path);
+                }
+            }
+        }
+    }
 }
 
 // Writing 8-bit text as UTF-8: the lanes as the portable way, for every byte value at every place

@@ -34,11 +34,16 @@ using words::copyUnmarked;
 using words::marksOf;
 using words::marksOfUpperHalf;
 
-// A way of the vector lanes: its two runs, and the bytes of its groups.
+// A way of the vector lanes: its runs, and the bytes of its groups. `checked` reads a text that
+// was read before and held only characters that the lanes take, without looking for others
+// (where a way has no such run, its run).
 struct TLanesWay {
-    lanes::TTaken (*run)(char* to, std::size_t room, const unsigned char* from, std::size_t n);
+    using TRun = lanes::TTaken (*)(char* to, std::size_t room, const unsigned char* from,
+                                   std::size_t n);
+    TRun run;
     lanes::TTaken (*measure)(const unsigned char* from, std::size_t n);
     std::size_t group;
+    TRun checked;
 };
 
 // The lanes of a way, where the machine has them.
@@ -46,18 +51,18 @@ inline std::optional<TLanesWay> lanesOf(TPath path) {
     switch (path) {
         case TPath::Avx2:
             if (x86::HasAvx2()) {
-                return TLanesWay{x86::RunAvx2, x86::MeasureAvx2, 32};
+                return TLanesWay{x86::RunAvx2, x86::MeasureAvx2, 32, x86::RunCheckedAvx2};
             }
             break;
         case TPath::Avx512:
             if (x86::HasAvx512()) {
-                return TLanesWay{x86::RunAvx512, x86::MeasureAvx512, 64};
+                return TLanesWay{x86::RunAvx512, x86::MeasureAvx512, 64, x86::RunCheckedAvx512};
             }
             break;
         case TPath::Simd128:
 #if defined(__EMSCRIPTEN__)
             if (wasm::HasSimd128()) {
-                return TLanesWay{wasm::RunSimd128, wasm::MeasureSimd128, 16};
+                return TLanesWay{wasm::RunSimd128, wasm::MeasureSimd128, 16, wasm::RunSimd128};
             }
 #endif
             break;
@@ -72,10 +77,15 @@ inline std::optional<TLanesWay> lanesOf(TPath path) {
 // every other character as its Windows-1252 byte. In one pass, runs of ASCII copied at once;
 // the line breaks are counted on the way, for the place of a failure (counted from `from`, where
 // reading starts: a character's first byte, or the end).
+// A sink that only measures (kMeasures) is also told, by left(), of each character that the
+// lanes leave: the character reader reads each, where the lanes stop and behind their last
+// group. `checked`: utf8 has been read so before and held none, so the lanes need not look for
+// them.
 template <class Sink>
 std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Sink& sink,
-                                     TPath path) {
+                                     TPath path, bool checked = false) {
     const std::optional<TLanesWay> way = lanesOf(path);
+    const TLanesWay::TRun run = !way ? nullptr : checked ? way->checked : way->run;
     // Written through a pointer into a piece that stays in the cache, handed on when full.
     constexpr std::size_t kPiece = 1 << 15;
     // A run of the lanes shorter than this hands the next stretch of the text to the reader.
@@ -108,6 +118,11 @@ std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Si
         counted = 0;
         to = piece;
     };
+    const auto leftByLanes = [&] {
+        if constexpr (kMeasuring) {
+            sink.left();
+        }
+    };
     const auto lineBreak = [&] {
         ++breaks;
         lastBreakEnd = handedOn + pending();
@@ -125,34 +140,34 @@ std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Si
         if (way && i >= lanesFrom && i + way->group <= n) {
             // The common characters in vector lanes, as far as they go (when measuring, a
             // piece's worth at a time).
-            lanes::TTaken run{};
+            lanes::TTaken taken{};
             if constexpr (kMeasuring) {
-                run = way->measure(s + i, std::min(n - i, kPiece));
-                sink.measured(run.written, run.zeroOr255);
+                taken = way->measure(s + i, std::min(n - i, kPiece));
+                sink.measured(taken.written, taken.zeroOr255);
             } else {
                 const auto room = static_cast<std::size_t>(piece + kPiece + kRoom - to);
-                run = way->run(to, room, s + i, n - i);
+                taken = run(to, room, s + i, n - i);
             }
-            if (run.lineFeeds > 0) {
-                breaks += run.lineFeeds;
-                lastBreakEnd = handedOn + pending() + run.lineEnd;
+            if (taken.lineFeeds > 0) {
+                breaks += taken.lineFeeds;
+                lastBreakEnd = handedOn + pending() + taken.lineEnd;
             }
-            i += run.read;
+            i += taken.read;
             if constexpr (kMeasuring) {
-                counted += run.written;
+                counted += taken.written;
             } else {
-                to += run.written;
+                to += taken.written;
             }
             // The character that stopped them is read below, and then they go on; where they
             // stopped soon, the text holds many characters that they leave, and the reader
             // below takes a stretch of it first.
             // Each short run in a row doubles that stretch, so that a text full of them is read
             // by the reader nearly alone, as fast as it reads.
-            const bool shortRun = run.stopped && run.read < kShortRun;
-            lanesFrom = !run.stopped ? 0 : shortRun ? i + readerStretch : i + 1;
+            const bool shortRun = taken.stopped && taken.read < kShortRun;
+            lanesFrom = !taken.stopped ? 0 : shortRun ? i + readerStretch : i + 1;
             readerStretch =
                 shortRun ? std::min(2 * readerStretch, kLongestReaderStretch) : kReaderStretch;
-            if (!run.stopped) {
+            if (!taken.stopped) {
                 continue;
             }
         } else
@@ -213,8 +228,15 @@ std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Si
             c = ((lead & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
         }
         if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+            // The lanes take € and the punctuation of their table, E2 80 xx.
+            const unsigned third = 0x80 | (c & 0x3Fu);
+            if (c != 0x20AC &&
+                ((c >> 6) != (0x2000 >> 6) || lanes::kPunctuation.thirds[third & 0x0F] != third)) {
+                leftByLanes();
+            }
             i += 3;
         } else {
+            leftByLanes();
             c = utf8::decodeAt(utf8, i);
             if (c == utf8::kMalformed) {
                 return failure(true, start);

@@ -23,11 +23,13 @@ using reading::TFailure;
 using reading::WithoutByteOrderMark;
 
 // Counts the bytes and looks for a 0 or a 255: in the lanes as they count, in a piece while it
-// is in the cache.
+// is in the cache; and notes whether a character stood among them that the lanes leave.
 struct TMeasure {
     static constexpr bool kMeasures = true;
     std::size_t size = 0;
     bool zeroOr255 = false;
+    bool someLeft = false;
+    void left() { someLeft = true; }
     // Bytes that were counted, not written.
     void measured(std::size_t count, bool holdsZeroOr255) {
         size += count;
@@ -103,17 +105,21 @@ constexpr std::size_t kStretchRoom = kStretch + 2;
 // stretch (a run of CRs or of continuation bytes) is read where it stands, its checksum taken
 // before and after. Nothing where the reading fails, where the checksum is not `expected` (then
 // before anything is handed to the sink), or where a stretch read in place changed meanwhile.
+// `checked`: the copy, when it gives `expected`, is the stretch as a reading found it, with
+// nothing in it that the lanes leave, so they need not look for such characters.
 template <class Sink>
 std::optional<std::uint64_t> readStretch(std::string_view utf8, std::size_t from, std::size_t end,
                                          Sink& sink, TPath path, char* room,
-                                         std::optional<std::uint64_t> expected) {
+                                         std::optional<std::uint64_t> expected,
+                                         bool checked = false) {
     const std::size_t before = std::min<std::size_t>(from, 2);
     const std::string_view stretch = utf8.substr(from - before, end - from + before);
     if (stretch.size() <= kStretchRoom) {
         copyAhead(room, stretch, utf8.substr(end));
         const std::string_view copy(room, stretch.size());
         const std::uint64_t checksum = checksum::Of(copy);
-        if ((expected && checksum != *expected) || convertBytes(copy, before, sink, path)) {
+        if ((expected && checksum != *expected) ||
+            convertBytes(copy, before, sink, path, expected && checked)) {
             return std::nullopt;
         }
         return checksum;
@@ -137,6 +143,7 @@ TUtf8Bytes::TUtf8Bytes(TPath path, std::string_view utf8)
     for (std::size_t from = 0; from < m_utf8.size();) {
         const std::size_t end = stretchEnd(m_utf8, from);
         const std::size_t bytesBefore = sink.size;
+        sink.someLeft = false;
         const std::optional<std::uint64_t> checksum =
             readStretch(m_utf8, from, end, sink, m_path, room.data(), std::nullopt);
         if (!checksum) {
@@ -148,10 +155,10 @@ TUtf8Bytes::TUtf8Bytes(TPath path, std::string_view utf8)
             }
             throw TCommandError(kInputChanged);
         }
-        m_stretches.push_back({from, bytesBefore, *checksum});
+        m_stretches.push_back({from, bytesBefore, *checksum, !sink.someLeft});
         from = end;
     }
-    m_stretches.push_back({m_utf8.size(), sink.size, 0});
+    m_stretches.push_back({m_utf8.size(), sink.size, 0, false});
     m_size = sink.size;
     m_zeroOr255 = sink.zeroOr255;
 }
@@ -167,8 +174,8 @@ void TUtf8Bytes::read(std::size_t first, std::size_t count, const TTake& take) c
     std::vector<char> room(kStretchRoom);
     for (; sink.part.count > 0 && at + 1 < m_stretches.end(); ++at) {
         // Read again, each stretch gives what it gave before, unless it was changed meanwhile.
-        if (!readStretch(m_utf8, at->utf8, (at + 1)->utf8, sink, m_path, room.data(),
-                         at->checksum)) {
+        if (!readStretch(m_utf8, at->utf8, (at + 1)->utf8, sink, m_path, room.data(), at->checksum,
+                         at->inLanes)) {
             throw TCommandError(kInputChanged);
         }
     }

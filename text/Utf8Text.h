@@ -54,6 +54,7 @@ class TUtf8Bytes {
         std::size_t utf8;   // where it begins
         std::size_t bytes;  // the bytes before it
         std::uint64_t checksum;
+        bool inLanes;  // only characters that the vector lanes take
     };
 
   private:

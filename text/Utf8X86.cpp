@@ -130,7 +130,8 @@ TARNWORT_INLINE inline void write(TWritten& out, __m256i values, __m256i needsCr
     countLineFeeds(out, start, places, 2, lineFeeds);
 }
 
-template <bool Writing>
+// Looking: for the characters that the lanes leave, where the text may hold them.
+template <bool Writing, bool Looking = true>
 TARNWORT_INLINE inline lanes::TTaken run(char* to, std::size_t room, const unsigned char* from,
                                          std::size_t n) {
     TWritten out{to, 0, 0, 0, _mm256_setzero_si256()};
@@ -177,7 +178,7 @@ TARNWORT_INLINE inline lanes::TTaken run(char* to, std::size_t room, const unsig
                                 _mm256_add_epi8(v, _mm256_and_si256(afterC3, bytes(0x40)))),
             _mm256_and_si256(thirdAfterE2, punctuation));
         const __m256i kept = _mm256_or_si256(ascii, _mm256_andnot_si256(afterE2, continuing));
-        if (left != 0) {
+        if (Looking && left != 0) {
             // The characters before the first that the lanes leave, which starts at the lead
             // byte of a sequence left open before it (this group's, or the last one's).
             const std::ptrdiff_t stop = lanes::StartOfCharacter(
@@ -217,6 +218,11 @@ TARNWORT_LANES lanes::TTaken MeasureAvx2(const unsigned char* from, std::size_t 
     return run<false>(nullptr, ~std::size_t{0}, from, n);
 }
 
+TARNWORT_LANES lanes::TTaken RunCheckedAvx2(char* to, std::size_t room, const unsigned char* from,
+                                            std::size_t n) {
+    return run<true, false>(to, room, from, n);
+}
+
 #undef TARNWORT_LANES
 #undef TARNWORT_INLINE
 
@@ -236,6 +242,11 @@ lanes::TTaken RunAvx2(char* /*to*/, std::size_t /*room*/, const unsigned char* /
 }
 
 lanes::TTaken MeasureAvx2(const unsigned char* /*from*/, std::size_t /*n*/) {
+    return {0, 0, 0, 0, false, false};
+}
+
+lanes::TTaken RunCheckedAvx2(char* /*to*/, std::size_t /*room*/, const unsigned char* /*from*/,
+                             std::size_t /*n*/) {
     return {0, 0, 0, 0, false, false};
 }
 

@@ -28,6 +28,12 @@ lanes::TTaken MeasureAvx2(const unsigned char* from, std::size_t n);
 // The same two in AVX-512, 64 bytes at a time: they stop where fewer than 64 bytes are left.
 lanes::TTaken RunAvx512(char* to, std::size_t room, const unsigned char* from, std::size_t n);
 lanes::TTaken MeasureAvx512(const unsigned char* from, std::size_t n);
+// RunAvx2 and RunAvx512 for a text that was read before and held only characters that the
+// lanes take: they do not look for others, and never stop for one. On any other text they still
+// read and write only where the others do, but what they write is not its reading.
+lanes::TTaken RunCheckedAvx2(char* to, std::size_t room, const unsigned char* from, std::size_t n);
+lanes::TTaken RunCheckedAvx512(char* to, std::size_t room, const unsigned char* from,
+                               std::size_t n);
 
 // Windows-1252 to the UTF-8 of the plain text as a file gets it (CR LF as LF, every other byte
 // as its character), until fewer than 16 bytes are left. Reads nothing past from + n; writes

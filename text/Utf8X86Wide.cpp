@@ -110,7 +110,8 @@ TARNWORT_WIDE_INLINE inline void write(char* to, TWritten& out, __m512i values, 
     out.written += static_cast<std::size_t>(std::popcount(highKept));
 }
 
-template <bool Writing>
+// Looking: for the characters that the lanes leave, where the text may hold them.
+template <bool Writing, bool Looking = true>
 TARNWORT_WIDE_INLINE inline lanes::TTaken run(char* to, std::size_t room, const unsigned char* from,
                                               std::size_t n) {
     TWritten out{0, 0, 0, 0};
@@ -157,7 +158,7 @@ TARNWORT_WIDE_INLINE inline lanes::TTaken run(char* to, std::size_t room, const 
         values = _mm512_mask_mov_epi8(values, thirdAfterE2 & after82, bytes(0x80));
         const TMask kept = ascii | (continuing & ~afterE2);
         const TMask zeroOr255 = Writing ? 0 : is(v, 0) | (afterC3 & is(v, 0xBF));
-        if (left != 0) {
+        if (Looking && left != 0) {
             // The characters before the first that the lanes leave, which starts at the lead
             // byte of a sequence left open before it (this group's, or the last one's).
             const std::ptrdiff_t stop = lanes::StartOfCharacter(
@@ -195,6 +196,11 @@ TARNWORT_WIDE lanes::TTaken MeasureAvx512(const unsigned char* from, std::size_t
     return run<false>(nullptr, ~std::size_t{0}, from, n);
 }
 
+TARNWORT_WIDE lanes::TTaken RunCheckedAvx512(char* to, std::size_t room, const unsigned char* from,
+                                             std::size_t n) {
+    return run<true, false>(to, room, from, n);
+}
+
 #undef TARNWORT_WIDE
 #undef TARNWORT_WIDE_INLINE
 
@@ -214,6 +220,11 @@ lanes::TTaken RunAvx512(char* /*to*/, std::size_t /*room*/, const unsigned char*
 }
 
 lanes::TTaken MeasureAvx512(const unsigned char* /*from*/, std::size_t /*n*/) {
+    return {0, 0, 0, 0, false, false};
+}
+
+lanes::TTaken RunCheckedAvx512(char* /*to*/, std::size_t /*room*/, const unsigned char* /*from*/,
+                               std::size_t /*n*/) {
     return {0, 0, 0, 0, false, false};
 }
 
