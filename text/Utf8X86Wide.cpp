@@ -1,8 +1,9 @@
 // The AVX-512 way of the lanes: the classes of Utf8X86.cpp, 64 bytes at a time, as masks of one
-// bit for each byte. What the byte before (and two before) was is the same masks moved on by one
-// (two) places, with the last group's top bits carried in; the kept bytes are packed by their
-// mask in one step. In a group with an LF that needs a CR before it, the bytes are spread over
-// two vectors of (CR, byte) pairs, and each is packed by the pairs' mask.
+// bit for each byte. What the byte before (and two before) was comes from the group loaded again
+// one (two) places earlier, as in the AVX2 way: no mask is carried from one group to the next,
+// which leaves the general registers free. The kept bytes are packed by their mask in one step. In
+// a group with an LF that needs a CR before it, the bytes are spread over two vectors of (CR, byte)
+// pairs, and each is packed by the pairs' mask.
 #include "text/Utf8X86.h"
 
 #include "cpu/CpuFeatures.h"
@@ -40,17 +41,6 @@ TARNWORT_WIDE_INLINE inline __m512i table(const std::array<std::uint8_t, 16>& en
     // (The masked broadcast: the plain one leaves GCC warning of its own undefined operand.)
     return _mm512_maskz_broadcast_i32x4(
         0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
-}
-
-// The masks whose bytes the next group looks at one or two places back: each group's own,
-// whose top bits the next one carries in.
-struct TBefore {
-    TMask c2, c3, e2, x82, cr;
-};
-
-// The bit of a byte before the group, at the top where the group before would have it.
-inline TMask topBit(unsigned char byte, int value, int place) {
-    return TMask{byte == value} << place;
 }
 
 // What the lanes have written and counted.
@@ -117,38 +107,33 @@ TARNWORT_WIDE_INLINE inline lanes::TTaken run(char* to, std::size_t room, const 
     TWritten out{0, 0, 0, 0};
     const __m512i bytes1252 = table(lanes::kPunctuation.bytes);
     const __m512i thirds = table(lanes::kPunctuation.thirds);
-    // The two bytes before from, as the last group's top bits.
-    const unsigned char one = from[-1];
-    const unsigned char two = from[-2];
-    TBefore before{topBit(one, 0xC2, 63), topBit(one, 0xC3, 63),
-                   topBit(one, 0xE2, 63) | topBit(two, 0xE2, 62), topBit(one, 0x82, 63),
-                   topBit(one, '\r', 63)};
     std::size_t i = 0;
     while (i + 64 <= n && out.written + 128 <= room) {
         const __m512i v = _mm512_loadu_si512(from + i);
+        // The bytes one and two places before, loaded again from there.
+        const __m512i before = _mm512_loadu_si512(from + i - 1);
+        const __m512i twoBefore = _mm512_loadu_si512(from + i - 2);
         const TMask ascii = ~_mm512_movepi8_mask(v);
         // Signed, continuation bytes 0x80..0xBF are -128..-65.
         const TMask continuing = _mm512_cmplt_epi8_mask(v, bytes(-64));
-        const TBefore own{is(v, 0xC2), is(v, 0xC3), is(v, 0xE2), is(v, 0x82), is(v, '\r')};
-        const TMask afterC2 = (own.c2 << 1) | (before.c2 >> 63);
-        const TMask afterC3 = (own.c3 << 1) | (before.c3 >> 63);
-        const TMask afterE2 = (own.e2 << 1) | (before.e2 >> 63);
-        const TMask thirdAfterE2 = (own.e2 << 2) | (before.e2 >> 62);
-        const TMask after82 = (own.x82 << 1) | (before.x82 >> 63);
-        const TMask afterCr = (own.cr << 1) | (before.cr >> 63);
-        before = own;
+        const TMask afterC2 = is(before, 0xC2);
+        const TMask afterC3 = is(before, 0xC3);
+        const TMask afterE2 = is(before, 0xE2);
+        const TMask thirdAfterE2 = is(twoBefore, 0xE2);
+        const TMask after82 = is(before, 0x82);
+        const TMask afterCr = is(before, '\r');
         // The third byte's character: after 82 only AC (€), else (after 80) by the table.
         const __m512i nibbles = _mm512_and_si512(v, bytes(0x0F));
         const TMask inTable =
             _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(thirds, nibbles), v) & ~after82;
         const TMask euro = after82 & is(v, 0xAC);
         const TMask needed = afterC2 | afterC3 | afterE2 | thirdAfterE2;
-        const TMask allowed = ascii | continuing | own.c2 | own.c3 | own.e2;
+        const TMask allowed = ascii | continuing | is(v, 0xC2) | is(v, 0xC3) | is(v, 0xE2);
         // C2 80..9F are C1 controls, other middle bytes than 80 and 82 and unmapped third
         // bytes stand for characters that the lanes leave.
         const TMask refused =
             (needed ^ continuing) | (afterC2 & ~_mm512_cmpge_epu8_mask(v, bytes(0xA0))) |
-            (afterE2 & ~(is(v, 0x80) | own.x82)) | (thirdAfterE2 & ~(inTable | euro));
+            (afterE2 & ~(is(v, 0x80) | is(v, 0x82))) | (thirdAfterE2 & ~(inTable | euro));
         const TMask left = ~allowed | refused;
         const TMask lineFeeds = is(v, '\n');
         const TMask needsCr = lineFeeds & ~afterCr;
