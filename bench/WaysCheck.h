@@ -1,7 +1,7 @@
 // The benchmarks of a binary whose first argument is the way (0 the portable one, then the vector
 // ways), printed as usual and then each way beside the portable one, median against median. A
-// way slower than the portable one fails the run: the program would then be better off without
-// it.
+// way slower than the portable one by more than the spread of the repetitions (their standard
+// deviations, added) fails the run: the program would then be better off without it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -23,7 +23,8 @@ class TWaysReporter : public benchmark::ConsoleReporter {
         for (const Run& run : runs) {
             const auto speed = run.counters.find("bytes_per_second");
             if (run.error_occurred || speed == run.counters.end() ||
-                !(run.aggregate_name.empty() || run.aggregate_name == "median")) {
+                !(run.aggregate_name.empty() || run.aggregate_name == "median" ||
+                  run.aggregate_name == "stddev")) {
                 continue;
             }
             // The way is the first argument; the others, with the name, are what is compared.
@@ -34,10 +35,12 @@ class TWaysReporter : public benchmark::ConsoleReporter {
                 way.erase(0, 4);
             }
             const std::string rest = slash == std::string::npos ? "" : args.substr(slash);
-            auto& ways = m_speeds[run.run_name.function_name + rest];
+            TSpeed& measured = m_speeds[run.run_name.function_name + rest][way];
             // A median, where there is one, over the single runs.
-            if (run.aggregate_name == "median" || ways.find(way) == ways.end()) {
-                ways[way] = speed->second.value;
+            if (run.aggregate_name == "stddev") {
+                measured.spread = speed->second.value;
+            } else if (run.aggregate_name == "median" || !measured.median) {
+                measured.median = speed->second.value;
             }
         }
     }
@@ -48,26 +51,33 @@ class TWaysReporter : public benchmark::ConsoleReporter {
         std::printf("\nEach way beside the portable one (way 0), median against median:\n");
         for (const auto& [name, ways] : m_speeds) {
             const auto portable = ways.find("0");
-            if (portable == ways.end() || portable->second <= 0) {
+            if (portable == ways.end() || portable->second.median <= 0) {
                 continue;
             }
+            const TSpeed& base = portable->second;
             for (const auto& [way, speed] : ways) {
                 if (way == "0") {
                     continue;
                 }
-                const double ratio = speed / portable->second;
-                const bool faster = ratio >= 1.0;
-                allFaster = allFaster && faster;
+                const double ratio = speed.median / base.median;
+                const bool slower = speed.median < base.median - (speed.spread + base.spread);
+                allFaster = allFaster && !slower;
                 std::printf("  %-28s way %s: %6.2f GB/s, %5.2fx the portable way's %6.2f GB/s%s\n",
-                            name.c_str(), way.c_str(), speed / 1e9, ratio, portable->second / 1e9,
-                            faster ? "" : "  SLOWER: this way should not be taken");
+                            name.c_str(), way.c_str(), speed.median / 1e9, ratio, base.median / 1e9,
+                            slower        ? "  SLOWER: this way should not be taken"
+                            : ratio < 1.0 ? "  (as fast, within the spread)"
+                                          : "");
             }
         }
         return allFaster;
     }
 
   private:
-    std::map<std::string, std::map<std::string, double>> m_speeds;
+    struct TSpeed {
+        double median = 0;
+        double spread = 0;  // the repetitions' standard deviation
+    };
+    std::map<std::string, std::map<std::string, TSpeed>> m_speeds;
 };
 
 // The repetitions of all ways in a random order, so that a slow moment of the machine falls on
