@@ -228,11 +228,14 @@ std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Si
             c = ((lead & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
         }
         if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
-            // The lanes take € and the punctuation of their table, E2 80 xx.
-            const unsigned third = 0x80 | (c & 0x3Fu);
-            if (c != 0x20AC &&
-                ((c >> 6) != (0x2000 >> 6) || lanes::kPunctuation.thirds[third & 0x0F] != third)) {
-                leftByLanes();
+            // The lanes take € and the punctuation of their table, E2 80 xx (looked at only
+            // where the sink is told).
+            if constexpr (kMeasuring) {
+                const unsigned third = 0x80 | (c & 0x3Fu);
+                if (c != 0x20AC && ((c >> 6) != (0x2000 >> 6) ||
+                                    lanes::kPunctuation.thirds[third & 0x0F] != third)) {
+                    leftByLanes();
+                }
             }
             i += 3;
         } else {
