@@ -32,6 +32,11 @@ constexpr TNext kOtherKey{"Einen anderen Schlüssel wählen oder das Zeichen ers
                           "Choose another key or replace the character."};
 constexpr TNext kFreeMemory{"Andere Tabs oder Programme schließen und noch einmal versuchen.",
                             "Close other tabs or programs and try again."};
+constexpr TNext kUnchecked{
+    "Ist das Ergebnis unleserlich: den Text noch einmal ganz einfügen, so wie er ankam (mit seiner "
+    "BEGIN- und END-Zeile, falls er sie hatte), und den Schlüssel genau prüfen.",
+    "If the result is unreadable, paste the whole text again as it arrived (with its BEGIN and "
+    "END lines, if it had them) and check the key exactly."};
 constexpr TNext kReload{"Die Seite neu laden und noch einmal versuchen.",
                         "Reload the page and try again."};
 
@@ -53,6 +58,11 @@ const TEntry kEntries[] = {
     // The notices.
     {"Einfacher Textblock: nicht geschützt und nicht auf Veränderung geprüft.",
      "Simple text block: not protected and not checked for changes."},
+    {"Kein Textblock gefunden: der Text wurde als Geheimtext ohne Textblock entschlüsselt, und "
+     "nichts konnte prüfen, ob er vollständig und unverändert ist.",
+     "No text block found: the text was decrypted as a bare cipher text, and nothing could check "
+     "that it is complete and unchanged.",
+     kUnchecked},
     {"Der Text enthält {} Textblöcke; entschlüsselt ist nur der erste.",
      "The text holds {} text blocks; only the first has been decrypted."},
     {"Dieser Schlüssel ist in jedem Tarnwort eingebaut und schützt nichts.",
@@ -97,6 +107,12 @@ const TEntry kEntries[] = {
      "The text block holds a character in line {} that does not exist in Base64.", kPasteAgain},
     {"Der Textblock ist unvollständig: die Zeile „{}“ fehlt.",
      "The text block is incomplete: the line “{}” is missing.", kPasteAgain},
+    {"Die BEGIN-Zeile des Textblocks fehlt („{}“).",
+     "The text block's BEGIN line is missing (“{}”).", kPasteAgain},
+    {"Die BEGIN-Zeile des Textblocks ist verändert: sie lautet „{}“ oder „{}“.",
+     "The text block's BEGIN line has been changed: it reads “{}” or “{}”.", kPasteAgain},
+    {"Die Eingabe enthält keinen Textblock ({}).", "The input holds no text block ({}).",
+     kPasteAgain},
     {"Dieser Textblock stammt aus einer neueren Version von Tarnwort oder ist beschädigt.",
      "This text block comes from a newer version of Tarnwort, or it is damaged.", kAskSender},
     {"Für diesen Textblock reicht der freie Arbeitsspeicher nicht ({} MiB nötig).",

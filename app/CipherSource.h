@@ -1,5 +1,7 @@
-// What a field or a file holds, opened one way for every front: a text block of either kind,
-// looked for in the text as it stands, or else the cipher text that the text is.
+// What a field or a file holds, opened one way for every front: a text block of either kind, in
+// the text as it stands or in the forms mail and chat make of it (a saved mail among them); a
+// text with a block line that gives no whole block is refused; else the cipher text that the
+// text is.
 #pragma once
 
 #include "app/Controls.h"
@@ -18,10 +20,11 @@ enum class TCipherOrigin { CipherText, SimpleBlock, SealedBlock };
 
 // What the front looks for in its text.
 enum class TLookFor {
-    BlockOrCipherText,  // the fields of the window and the page
-    BlockOnly,          // the command line's input
-    SealedBlockOnly,    // and with --sealed-only
-    CipherTextOnly,     // its --raw and --shown, and Ausgabe holding the encrypt's own output
+    BlockOrCipherText,           // the window's Ausgabe
+    BlockOrUncheckedCipherText,  // the page's fields: a cipher text is noted as unchecked
+    BlockOnly,                   // the command line's input
+    SealedBlockOnly,             // and with --sealed-only
+    CipherTextOnly,  // its --raw and --shown, and Ausgabe holding the encrypt's own output
 };
 
 class TCipherSource {
@@ -58,12 +61,20 @@ class TCipherSource {
     std::string notice() const;
 
   private:
+    void takeBlock(textblock::TBlock&& block, TLookFor lookFor);
+
     TCipherOrigin m_origin = TCipherOrigin::CipherText;
+    bool m_noteUnchecked = false;
     std::string m_bytes;  // the cipher bytes, or a sealed block's sealed bytes until opened
     std::size_t m_blocks = 0;
     bool m_opened = false;
     std::optional<textblock::TStandingBlock> m_standing;  // a simple block read where it stands
 };
+
+// Whether a text holds a BEGIN or an END line of a block, in any form mail and chat make of it,
+// also inside a saved mail: such a text is opened as a block or refused, never taken for
+// anything else.
+bool HoldsBlockLine(std::string_view text);
 
 // What Ausgabe holds, read by the window's steps: the text itself while it holds the encrypt
 // command's unchanged output (which may happen to hold a BEGIN line), else a block found in the

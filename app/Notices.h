@@ -11,6 +11,12 @@ namespace tarnwort {
 inline constexpr std::string_view kSimpleBlockNotice =
     "Einfacher Textblock: nicht geschützt und nicht auf Veränderung geprüft.";
 
+// The page decrypts a text without a block as the cipher text the window writes, and says that
+// nothing could be checked.
+inline constexpr std::string_view kNoBlockNotice =
+    "Kein Textblock gefunden: der Text wurde als Geheimtext ohne Textblock entschlüsselt, und "
+    "nichts konnte prüfen, ob er vollständig und unverändert ist.";
+
 // For a text that held count blocks, of which the first was opened; empty for one.
 std::string MoreBlocksNotice(std::size_t count);
 

@@ -55,6 +55,13 @@ std::vector<TRow> loadRows() {
         for (auto b = blocks.begin(); b != blocks.end(); ++b) {
             text.replace("{" + b.key() + "}", b.value().toString());
         }
+        if (text.startsWith("{file:") && text.endsWith("}")) {
+            QFile received(QStringLiteral(TEST_DATA_DIR "/received/") + text.mid(6).chopped(1));
+            if (!received.open(QIODevice::ReadOnly)) {
+                qFatal("no file %s", qPrintable(received.fileName()));
+            }
+            return received.readAll().toStdString();
+        }
         return text.toStdString();
     };
     std::vector<TRow> rows;

@@ -84,15 +84,6 @@ std::string saying(std::string_view message, std::vector<std::string> notices = 
     return said;
 }
 
-// Whether a text holds a BEGIN line, intact or not.
-bool holdsBlock(std::string_view text) {
-    try {
-        return textblock::Find(text).has_value();
-    } catch (const textblock::TBlockError&) {
-        return true;
-    }
-}
-
 TWebResult encrypt(std::string eingabe, std::string_view keyUtf8, bool simple) {
     std::string plain = tarnwort::utf8text::BytesFromUtf8(std::move(eingabe));
     const secret::TSecret key = keyOf(keyUtf8);
@@ -102,7 +93,7 @@ TWebResult encrypt(std::string eingabe, std::string_view keyUtf8, bool simple) {
     }
     // A block received and pasted here is opened, not encrypted again: the recipient pressed
     // the wrong button.
-    if (holdsBlock(plain)) {
+    if (tarnwort::HoldsBlockLine(plain)) {
         return answer(kWebNothing, {}, say(tarnwort::kBlockInPlainField));
     }
     tarnwort::CheckBeforeEncrypt(plain, n, key.view());
@@ -121,7 +112,7 @@ TWebResult encrypt(std::string eingabe, std::string_view keyUtf8, bool simple) {
 // Decrypts Ausgabe; where it is empty and the block was pasted into Eingabe, that block, which
 // the page then moves to Ausgabe so that the plain text takes nothing's place.
 TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_view keyUtf8) {
-    const bool moved = ausgabe.empty() && holdsBlock(eingabe);
+    const bool moved = ausgabe.empty() && tarnwort::HoldsBlockLine(eingabe);
     if (moved) {
         ausgabe = eingabe;
     }
@@ -129,7 +120,7 @@ TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_vi
         return answer(kWebNothing, {}, say(tarnwort::kNothingToDecrypt));
     }
     tarnwort::TCipherSource source(
-        std::move(ausgabe), tarnwort::TLookFor::BlockOrCipherText,
+        std::move(ausgabe), tarnwort::TLookFor::BlockOrUncheckedCipherText,
         [](std::string&& text) { return tarnwort::utf8text::BytesFromUtf8(std::move(text)); });
     const secret::TSecret key = keyOf(keyUtf8);
     if (source.origin() == TCipherOrigin::SealedBlock) {
@@ -156,6 +147,10 @@ TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_vi
                                           : "Entschlüsselt.",
                                       std::move(notices)));
     result.moved = moved;
+    if (origin == TCipherOrigin::CipherText) {
+        // Nothing was checked: what to do where the result does not read.
+        result.next = tarnwort::Said(tarnwort::kNoBlockNotice, g_language).next;
+    }
     secret::Wipe(plain);
     return result;
 }

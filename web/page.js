@@ -161,11 +161,13 @@
 
   // A message in #meldung: a refusal is an alert, marked by a sign and its frame as well as by
   // colour, with what to do next.
-  function say(text, { failed = false, next = "", own = null } = {}) {
+  // A warning is a result that the user should look at before trusting it.
+  function say(text, { failed = false, warned = false, next = "", own = null } = {}) {
     lastSaid = own ? { words: own, failed } : null;
     meldung.setAttribute("role", failed ? "alert" : "status");
     meldung.classList.toggle("fehler", failed);
-    $("meldung-zeichen").textContent = failed ? "⚠" : "";
+    meldung.classList.toggle("warnung", warned && !failed);
+    $("meldung-zeichen").textContent = failed || warned ? "⚠" : "";
     $("meldung-text").textContent = text;
     $("weiter").textContent = next;
     $("rueckgaengig").hidden = true;
@@ -187,7 +189,10 @@
   function offerUndo() {
     if (undo) {
       $("rueckgaengig").hidden = false;
-      $("weiter").textContent = t().undoOffer;
+      // What the result's message says to do comes first.
+      if ($("weiter").textContent === "") {
+        $("weiter").textContent = t().undoOffer;
+      }
     }
   }
   $("rueckgaengig").addEventListener("click", () => {
@@ -240,6 +245,7 @@
 
   // The engine's kinds of result: refused, and nothing done (the fields stay as they are).
   const kRefused = 0;
+  const kRaw = 1;
   const kNothing = 4;
 
   function setBusy(busy) {
@@ -331,7 +337,9 @@
     if (answer.message === null) {
       sayOwn("failedRun", { failed: true });
     } else {
-      say(answer.message, { failed: answer.kind === kRefused, next: answer.next });
+      // A text without a block was decrypted, and nothing checked it.
+      const warned = !encrypting && answer.kind === kRaw;
+      say(answer.message, { failed: answer.kind === kRefused, warned, next: answer.next });
     }
     if (done) {
       const destination = encrypting ? ausgabe : eingabe;

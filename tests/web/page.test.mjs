@@ -272,7 +272,10 @@ test("without WebAssembly's SIMD lanes the portable engine opens and seals the s
 
 // The fronts' table.
 const table = JSON.parse(fs.readFileSync(new URL("../data/fronts.json", import.meta.url)));
-const expand = (text) => text.replace(/\{(\w+)\}/g, (whole, name) => table.blocks[name] ?? whole);
+const expand = (text) => text
+  .replace(/^\{file:([\w.-]+)\}$/, (whole, name) =>
+    fs.readFileSync(new URL(`../data/received/${name}`, import.meta.url), "utf8"))
+  .replace(/\{(\w+)\}/g, (whole, name) => table.blocks[name] ?? whole);
 
 const read = (page) => page.evaluate(() => ({
   eingabe: document.getElementById("eingabe").value,
