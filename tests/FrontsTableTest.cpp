@@ -140,7 +140,8 @@ TEST_P(Fronts, Window) {
         EXPECT_TRUE(holds(asked.text.toStdString(), e["asks"])) << asked.text.toStdString();
         return;
     }
-    if (e["sameCipherTextAs"] == QLatin1String("cli")) {
+    // The window's cipher text is the command line's, byte for byte.
+    if (r.command == "encrypt" && !r.cli.contains("refused")) {
         std::vector<std::string> args = cliArgs("encrypt", r.eingabe);
         args.back() = "--raw";
         EXPECT_EQ(ausgabe->text(), run(args).out) << "another key than the command line's";
@@ -204,6 +205,11 @@ TEST_P(Fronts, Page) {
         return;
     }
     EXPECT_EQ(result.moved, e["moved"].toBool());
+    // The page's block is the command line's, byte for byte.
+    if (r.command == "encrypt" && !r.cli.contains("refused")) {
+        EXPECT_EQ(result.field, run(cliArgs("encrypt", r.eingabe)).out)
+            << "another block than the command line's";
+    }
     if (r.command != "decrypt") {
         result = engineRun("decrypt", "", result.field, r.key);
     }

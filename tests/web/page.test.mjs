@@ -99,7 +99,14 @@ describe("from disk", () => {
     const result = await command(page, "entschluesseln",
                                  { eingabe: "", ausgabe: shown, schluessel: key });
     assert.equal(result.eingabe, shownText);
-    assert.equal(result.meldung, "Entschlüsselt.");
+    // Nothing checked a text without a block: the page says so, as a warning, with what to do.
+    assert.match(result.meldung, /^Entschlüsselt\. Kein Textblock gefunden: /);
+    const shownAs = await page.evaluate(() => ({
+      warning: document.getElementById("meldung").classList.contains("warnung"),
+      next: document.getElementById("weiter").textContent,
+    }));
+    assert.ok(shownAs.warning);
+    assert.match(shownAs.next, /^Ist das Ergebnis unleserlich/);
   });
 
   const sealed = runCli(["encrypt"], "Geheim");
@@ -286,6 +293,11 @@ const read = (page) => page.evaluate(() => ({
 // The key as the user copies and pastes it, through the browser's clipboard with the keys; an
 // <input> keeps what the page lets through. Tells whether the page refused the paste.
 async function pasteKey(page, key) {
+  if (key === "") {
+    // Nothing to copy: the field is emptied, as a user does.
+    await page.evaluate(() => { document.getElementById("schluessel").value = ""; });
+    return false;
+  }
   const ctrl = async (letter) => {
     await page.keyboard.down("Control");
     await page.keyboard.press(letter);
