@@ -69,6 +69,11 @@ void WriteOutput(const std::string& path, std::string_view data,
 void WriteOutput(const std::string& path, const TWrite& write,
                  TTemporary temporary = TTemporary::Unnamed);
 
+// The descriptor that a name of the standard streams or of /proc's and /dev's descriptor
+// folders names (/dev/stdout, /dev/fd/3, /proc/self/fd/3): such an output is written into as
+// the descriptor stands.
+std::optional<int> DescriptorNamed(const std::string& path);
+
 // The key file's bytes, less one trailing line end; an empty one is refused. Messages name the
 // file by its place among the arguments (where given), never by its name: that may be a key
 // typed where the name goes.

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,36 +28,40 @@ namespace {
     FileError("Die Ausgabedatei lässt sich nicht schreiben:", path, error);
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Whether the folder is sticky and everyone may write to it (/tmp), and an entry of it belongs
-// neither to the user nor to the folder's owner: another user could have put it there.
-bool foreignInStickyFolder(const std::string& folderPath, const struct stat& entry,
-                           const std::string& path) {
+// Whether a folder lets others put entries into it that the user's programs might then open:
+// sticky and writable by everyone or by a group (/tmp, a team's shared folder), and the entry
+// belongs neither to the user nor to the folder's owner.
+bool foreignInStickyFolder(int folderFd, const struct stat& entry, const std::string& path) {
     struct stat folder {};
-    if (::stat(folderPath.c_str(), &folder) != 0) {
+    if (::fstat(folderFd, &folder) != 0) {
         writeError(path, errno);
     }
-    const bool stickyForAll = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return stickyForAll && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
+    const bool sticky = (folder.st_mode & S_ISVTX) != 0;
+    const bool shared = (folder.st_mode & (S_IWOTH | S_IWGRP)) != 0;
+    return sticky && shared && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
 }
 
-// The path of the file that path names, past every symbolic link in any of its folders and at
-// its end; the links stay as they are. As many links are followed as the kernel follows (40).
-// The kernel's rule for links (fs.protected_symlinks), which following them here would bypass,
-// holds for each: in a sticky folder that everyone may write to, a link is followed only where
-// it belongs to the user or to the folder's owner. Otherwise another user could plant one
-// there, or make a folder of the path one, and make the output land where that user reads it.
+// What path names: the folder that holds it, opened, and the last component's name in it; the
+// object there, opened without following it and without its open taking effect (O_PATH), or
+// none where the name is new. Every component is opened relative to the folder opened before
+// it and judged by what was opened, never by a second lookup of its name, so that nobody can
+// swap an entry between a check and its use. Symbolic links are followed here, as many as the
+// kernel follows (40), under the kernel's rule for links (fs.protected_symlinks), which
+// following them here would bypass: in a sticky folder that others may write to, a link is
+// followed only where it belongs to the user or to the folder's owner. Otherwise another user
+// could plant one there, or make a folder of the path one, and make the output land where that
+// user reads it.
+struct TTarget {
+    TFd folder{-1};
+    std::string folderPath;  // for the signal handler's removal of a named temporary
+    std::string name;
+    TFd object{-1};
+    struct stat info {};
+};
 constexpr int kMaxLinks = 40;
-std::string followLinks(const std::string& path) {
+constexpr int kWalk = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+
+TTarget resolve(const std::string& path) {
     std::vector<std::string> rest;  // the components still to walk, the next one last
     const auto push = [&rest](const std::string& part) {
         std::vector<std::string> parts;
@@ -69,40 +74,82 @@ std::string followLinks(const std::string& path) {
         }
         rest.insert(rest.end(), parts.rbegin(), parts.rend());
     };
+    TTarget t;
+    const auto openRoot = [&t, &path](bool absolute) {
+        t.folder.reset(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        t.folderPath = absolute ? "" : ".";
+        if (t.folder.get() < 0) {
+            writeError(path, errno);
+        }
+    };
+    openRoot(path.starts_with('/'));
     push(path);
-    std::string at = path.starts_with('/') ? "" : ".";
-    const auto folder = [&at] { return at.empty() ? std::string("/") : at; };
+    if (rest.empty()) {
+        writeError(path, EISDIR);  // "/" and the like
+    }
     for (int hops = 0; !rest.empty();) {
         const std::string part = std::move(rest.back());
         rest.pop_back();
-        const std::string next = at + "/" + part;
-        struct stat info {};
-        if (part == "." || part == ".." || ::lstat(next.c_str(), &info) != 0 ||
-            !S_ISLNK(info.st_mode)) {
-            at = next;
+        const bool last = rest.empty();
+        if (part == "." || part == "..") {
+            if (last) {
+                writeError(path, EISDIR);
+            }
+            t.folder.reset(
+                ::openat(t.folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (t.folder.get() < 0) {
+                writeError(path, errno);
+            }
+            t.folderPath += "/" + part;
             continue;
         }
-        if (++hops > kMaxLinks) {
-            writeError(path, ELOOP);
-        }
-        if (foreignInStickyFolder(folder(), info, path)) {
-            throw TCommandError("Die Ausgabedatei „" + path +
-                                "“ führt über eine symbolische Verknüpfung eines anderen "
-                                "Benutzers in einem für alle beschreibbaren Ordner; ihr wird "
-                                "nicht gefolgt.");
-        }
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(next.c_str(), target.data(), target.size());
-        if (length < 0) {
+        TFd entry(::openat(t.folder.get(), part.c_str(), kWalk));
+        if (entry.get() < 0) {
+            if (errno == ENOENT && last) {
+                t.name = part;
+                return t;
+            }
             writeError(path, errno);
         }
-        target.resize(static_cast<std::size_t>(length));
-        if (target.starts_with('/')) {
-            at.clear();
+        struct stat info {};
+        if (::fstat(entry.get(), &info) != 0) {
+            writeError(path, errno);
         }
-        push(target);
+        if (S_ISLNK(info.st_mode)) {
+            if (++hops > kMaxLinks) {
+                writeError(path, ELOOP);
+            }
+            if (foreignInStickyFolder(t.folder.get(), info, path)) {
+                throw TCommandError("Die Ausgabedatei „" + path +
+                                    "“ führt über eine symbolische Verknüpfung eines anderen "
+                                    "Benutzers in einem Ordner, in den auch andere schreiben "
+                                    "dürfen; ihr wird nicht gefolgt.");
+            }
+            std::string target(PATH_MAX, '\0');
+            const ssize_t length = ::readlinkat(entry.get(), "", target.data(), target.size());
+            if (length < 0) {
+                writeError(path, errno);
+            }
+            target.resize(static_cast<std::size_t>(length));
+            if (target.starts_with('/')) {
+                openRoot(true);
+            }
+            push(target);
+            continue;
+        }
+        if (!last) {
+            if (!S_ISDIR(info.st_mode)) {
+                writeError(path, ENOTDIR);
+            }
+            t.folder.reset(entry.release());
+            t.folderPath += "/" + part;
+            continue;
+        }
+        t.name = part;
+        t.object.reset(entry.release());
+        t.info = info;
     }
-    return at.empty() ? "/" : at;
+    return t;
 }
 
 // The pieces of write into fd; a failed write ends it with the path's error.
@@ -114,16 +161,21 @@ void writeThrough(int fd, const TWrite& write, const std::string& path) {
     });
 }
 
-// Writes into a device, FIFO or socket as it is.
-void writeInto(const std::string& path, const TWrite& write, const struct stat& info) {
+// The path by which the kernel reaches the object that fd holds, whatever its name is now.
+std::string selfPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Writes into a device, FIFO or socket as it is: the object that was judged, opened again
+// through its descriptor (a FIFO's open waits for a reader, as a shell's does), never by its
+// name. Without /proc, by its name, and only where that gives the same object.
+void writeInto(const TTarget& t, const TWrite& write, const std::string& path) {
     int fd = -1;
-    if (S_ISSOCK(info.st_mode)) {
+    const std::string self = selfPath(t.object.get());
+    if (S_ISSOCK(t.info.st_mode)) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof address.sun_path) {
-            writeError(path, ENAMETOOLONG);
-        }
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        std::memcpy(address.sun_path, self.c_str(), self.size() + 1);  // short, whatever path is
         fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd >= 0 &&
             ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -132,7 +184,19 @@ void writeInto(const std::string& path, const TWrite& write, const struct stat& 
             writeError(path, error);
         }
     } else {
-        fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        fd = ::open(self.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::openat(t.folder.get(), t.name.c_str(),
+                          O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat opened {};
+            if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != t.info.st_dev ||
+                            opened.st_ino != t.info.st_ino)) {
+                ::close(fd);
+                throw TCommandError("Die Ausgabedatei „" + path +
+                                    "“ wurde ersetzt, während sie geöffnet wurde; in sie wird "
+                                    "nicht geschrieben.");
+            }
+        }
     }
     if (fd < 0) {
         writeError(path, errno);
@@ -199,14 +263,11 @@ bool nameUnnamed(int fd, int folder, const std::string& name, bool replaces) {
     return false;
 }
 
-void replaceFile(const std::string& path, const TWrite& write, const struct stat* existing,
-                 TTemporary temporary) {
-    const std::string folderPath = folderOf(path);
-    const std::string name = nameOf(path);
-    TFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) {
-        writeError(path, errno);
-    }
+// Puts a new file, all of write's output, at the target's name: replacing the regular file
+// there (existing), or under a name that is new, which nothing may take meanwhile.
+void placeFile(const TTarget& t, const TWrite& write, const struct stat* existing,
+               TTemporary temporary, const std::string& path) {
+    const int folder = t.folder.get();
     mode_t mode = 0;
     if (existing != nullptr) {
         mode = existing->st_mode & 07777;
@@ -216,29 +277,36 @@ void replaceFile(const std::string& path, const TWrite& write, const struct stat
         mode = 0666 & ~mask;
     }
 
-    std::string named;  // the named temporary's path, where there is one
+    std::string named;  // the named temporary's name in the folder, where there is one
     int fd = -1;
     if (temporary == TTemporary::Unnamed) {
-        fd = ::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             writeError(path, errno);
         }
     }
+    std::string guarded;  // its path, for the signal handler
     if (fd < 0) {
         const TSignalsHeld held;
-        named = (folderPath == "/" ? "" : folderPath) + "/.tarnwort-XXXXXX";
-        fd = ::mkstemp(named.data());
-        if (fd < 0) {
-            writeError(path, errno);
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            named = randomName();
+            fd = ::openat(folder, named.c_str(),
+                          O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST) {
+                writeError(path, errno);
+            }
         }
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        GuardFile(named.c_str());
+        if (fd < 0) {
+            writeError(path, EEXIST);
+        }
+        guarded = t.folderPath + "/" + named;
+        GuardFile(guarded.c_str());
     }
     TFd file(fd);
     const auto removeNamed = [&] {
         if (!named.empty()) {
             const TSignalsHeld held;
-            ::unlink(named.c_str());
+            ::unlinkat(folder, named.c_str(), 0);
             ReleaseFile();
             named.clear();
         }
@@ -264,19 +332,27 @@ void replaceFile(const std::string& path, const TWrite& write, const struct stat
     }
     {
         const TSignalsHeld held;  // no signal between the file's naming and its place
-        const bool unnamed = named.empty();
-        const bool placed =
-            unnamed ? nameUnnamed(fd, folder.get(), name, existing != nullptr)
-                    : ::renameat(AT_FDCWD, named.c_str(), folder.get(), name.c_str()) == 0;
+        bool placed = false;
+        if (named.empty()) {
+            placed = nameUnnamed(fd, folder, t.name, existing != nullptr);
+        } else if (existing != nullptr) {
+            placed = ::renameat(folder, named.c_str(), folder, t.name.c_str()) == 0;
+        } else {
+            // A new name is taken by a link, which fails where something took it meanwhile.
+            placed = ::linkat(folder, named.c_str(), folder, t.name.c_str(), 0) == 0;
+            if (placed) {
+                ::unlinkat(folder, named.c_str(), 0);
+            }
+        }
         if (!placed) {
             fail(errno);
         }
-        if (!unnamed) {
+        if (!named.empty()) {
             ReleaseFile();
         }
     }
     file.close();
-    ::fsync(folder.get());  // the new name survives a crash
+    ::fsync(folder);  // the new name survives a crash
 }
 
 }  // namespace
@@ -286,32 +362,64 @@ void WriteOutput(const std::string& path, std::string_view data, TTemporary temp
         path, [data](const TPut& put) { put(data); }, temporary);
 }
 
-void WriteOutput(const std::string& path, const TWrite& write, TTemporary temporary) {
-    const std::string target = followLinks(path);
-    struct stat info {};
-    // As the kernel's rules for FIFOs and files (fs.protected_fifos, protected_regular), which
-    // guard only opens that may create: another user's FIFO, socket or file in a sticky folder
-    // that everyone may write to is not written into.
-    if (::lstat(target.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISCHR(info.st_mode) &&
-        !S_ISBLK(info.st_mode) && foreignInStickyFolder(folderOf(target), info, path)) {
-        throw TCommandError("Die Ausgabedatei „" + path +
-                            "“ gehört einem anderen Benutzer und liegt in einem für alle "
-                            "beschreibbaren Ordner; in sie wird nicht geschrieben.");
+std::optional<int> DescriptorNamed(const std::string& path) {
+    if (path == "/dev/stdin" || path == "/dev/stdout" || path == "/dev/stderr") {
+        return path == "/dev/stdin" ? 0 : path == "/dev/stdout" ? 1 : 2;
     }
-    if (::stat(target.c_str(), &info) != 0) {
-        if (errno != ENOENT) {
+    const std::string self = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    for (const std::string& folder : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                      std::string("/proc/thread-self/fd/"), self}) {
+        if (path.size() > folder.size() && path.size() <= folder.size() + 9 &&
+            path.starts_with(folder) &&
+            std::all_of(path.begin() + static_cast<std::ptrdiff_t>(folder.size()), path.end(),
+                        [](char c) { return c >= '0' && c <= '9'; })) {
+            return std::stoi(path.substr(folder.size()));
+        }
+    }
+    return std::nullopt;
+}
+
+void WriteOutput(const std::string& path, const TWrite& write, TTemporary temporary) {
+    if (path.empty()) {
+        throw TCommandError("Der Name der Ausgabedatei ist leer.");
+    }
+    // A descriptor the caller opened is written into as it stands, as the shell's > and >>
+    // do: appending where it was opened for appending, and nothing replaced.
+    if (const std::optional<int> fd = DescriptorNamed(path)) {
+        if (::fcntl(*fd, F_GETFL) < 0) {
             writeError(path, errno);
         }
-        if (nameOf(target).empty()) {
-            writeError(path, EISDIR);
+        writeThrough(*fd, write, path);
+        return;
+    }
+    const bool folderName = path.ends_with('/');
+    const TTarget t = resolve(path);
+    if (t.object.get() < 0) {
+        if (folderName) {
+            writeError(path, ENOENT);  // a folder's name, and there is no such folder
         }
-        replaceFile(target, write, nullptr, temporary);
-    } else if (S_ISDIR(info.st_mode)) {
+        placeFile(t, write, nullptr, temporary, path);
+        return;
+    }
+    if (S_ISDIR(t.info.st_mode)) {
         writeError(path, EISDIR);
-    } else if (S_ISREG(info.st_mode)) {
-        replaceFile(target, write, &info, temporary);
+    }
+    if (folderName) {
+        writeError(path, ENOTDIR);
+    }
+    // As the kernel's rules for FIFOs and files (fs.protected_fifos, protected_regular), which
+    // guard only opens that may create: another user's FIFO, socket or file in a sticky folder
+    // that others may write to is not written into.
+    if (!S_ISCHR(t.info.st_mode) && !S_ISBLK(t.info.st_mode) &&
+        foreignInStickyFolder(t.folder.get(), t.info, path)) {
+        throw TCommandError("Die Ausgabedatei „" + path +
+                            "“ gehört einem anderen Benutzer und liegt in einem Ordner, in den "
+                            "auch andere schreiben dürfen; in sie wird nicht geschrieben.");
+    }
+    if (S_ISREG(t.info.st_mode)) {
+        placeFile(t, write, &t.info, temporary, path);
     } else {
-        writeInto(target, write, info);
+        writeInto(t, write, path);
     }
 }
 

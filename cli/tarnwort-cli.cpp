@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
             WriteStandardOutput(options.help ? kHelpText : kVersionText);
             return 0;
         }
-        options.toTerminal = !options.out && ::isatty(STDOUT_FILENO) == 1;
+        // Standard output, or a descriptor named as the output, may be a terminal.
+        options.toTerminal =
+            ::isatty(options.out ? DescriptorNamed(*options.out).value_or(-1) : STDOUT_FILENO) == 1;
         refuseRawToTerminal(options);
         const std::uint64_t maxBytes = MaxInputBytes(options);
         // A regular file is read where it stands, by both commands.

@@ -136,8 +136,8 @@ TEST_P(OutputFaults, EachFailingCallLeavesTheOldFileAndNothingElse) {
         {"fsync", EIO, "(Ein-/Ausgabefehler)", false},
         {"fsync", ENOSPC, "(kein Platz mehr auf dem Datenträger)", false},
         {"renameat", EIO, "(Ein-/Ausgabefehler)", false},
-        {"linkat", ENOSPC, "(kein Platz mehr auf dem Datenträger)", true},
-        {"linkat", EDQUOT, "(kein Platz mehr auf dem Datenträger)", true},
+        {"linkat", ENOSPC, "(kein Platz mehr auf dem Datenträger)", false},
+        {"linkat", EDQUOT, "(kein Platz mehr auf dem Datenträger)", false},
         {"openat", EACCES, "(keine Berechtigung)", true},
     };
     for (const auto& row : rows) {
@@ -156,9 +156,12 @@ TEST_P(OutputFaults, EachFailingCallLeavesTheOldFileAndNothingElse) {
             g_fault = {};
             const std::string what = std::string(row.call) + " " + std::strerror(row.error) +
                                      (replaces ? ", replacing" : ", new");
-            if (std::string(row.call) == "renameat" && !replaces &&
-                GetParam() == TTemporary::Unnamed) {
-                // A new name is linked at once, without a rename.
+            // A new name is linked, so that nothing that took it meanwhile is replaced; an old
+            // file is renamed over (the named temporary's, or the unnamed file's short-lived
+            // name).
+            const bool named = GetParam() == TTemporary::Named;
+            if ((std::string(row.call) == "renameat" && !replaces) ||
+                (std::string(row.call) == "linkat" && replaces && named)) {
                 EXPECT_EQ(message, "") << what;
                 continue;
             }

@@ -3,13 +3,16 @@
 #include "CliTestSupport.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -128,6 +131,102 @@ TEST_F(CliOut, AnotherUsersEntryInAStickyFolderIsNotUsed) {
     fs::create_symlink(path("target"), path("tmp/own"));
     encryptTo(path("tmp/own"));
     EXPECT_EQ(read("target"), m_expected);
+}
+
+// A descriptor named as the output is written into as it stands: where the shell opened it
+// with >>, the output goes after what the file held; nothing is replaced.
+TEST_F(CliOut, ADescriptorNamedIsWrittenIntoAsItStands) {
+    for (const std::string name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        write("log", "alt\n");
+        const std::string command = "'" TARNWORT_CLI "' encrypt --raw --key-file '" + path("key") +
+                                    "' --in '" + path("plain") + "' --out " + name + " >> '" +
+                                    path("log") + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << name;
+        EXPECT_EQ(read("log"), "alt\n" + m_expected) << name;
+    }
+}
+
+// A name that ends in "/" names a folder, and the empty name none.
+TEST_F(CliOut, AFolderNameAndAnEmptyNameAreRefused) {
+    write("existing", "vorher");
+    const struct {
+        std::string out;
+        const char* reason;
+    } cases[] = {
+        {path("newname") + "/", "(Datei oder Ordner nicht gefunden)"},
+        {path("existing") + "/", "(ein Teil des Pfads ist kein Ordner)"},
+        {"", "Der Name der Ausgabedatei ist leer."},
+    };
+    for (const auto& c : cases) {
+        const TResult refused = withKey({"encrypt", "--out", c.out}, "Text");
+        EXPECT_EQ(refused.status, 1) << c.out;
+        EXPECT_NE(refused.err.find(c.reason), std::string::npos) << refused.err;
+    }
+    EXPECT_FALSE(fs::exists(path("newname")));
+    EXPECT_EQ(read("existing"), "vorher");
+}
+
+// Another user who plants a FIFO of their own at the output's name and takes it away again, as
+// fast as they can, while the command runs again and again, in a sticky folder that everyone
+// or their group may write to: nothing ever reaches them. (Run as root, which can be another
+// user without one being made.)
+TEST_F(CliOut, NothingReachesAnotherUserWhoPlantsAFifoAtTheName) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "another user needs root to be";
+    }
+    constexpr uid_t kOther = 54321;
+    for (const mode_t mode : {01777, 01770}) {
+        fs::remove_all(path("shared"));
+        fs::create_directory(path("shared"));
+        ASSERT_EQ(::chown(path("shared").c_str(), 0, kOther), 0);
+        ASSERT_EQ(::chmod(path("shared").c_str(), mode), 0);
+        const std::string out = path("shared/out");
+        int stop[2];
+        int told[2];
+        ASSERT_EQ(::pipe(stop), 0);
+        ASSERT_EQ(::pipe(told), 0);
+        const pid_t other = ::fork();
+        if (other == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(kOther, kOther, kOther) != 0 ||
+                ::setresuid(kOther, kOther, kOther) != 0) {
+                ::_exit(2);
+            }
+            ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+            std::vector<int> readers;
+            long received = 0;
+            char buffer[4096];
+            for (char c; ::read(stop[0], &c, 1) != 1;) {
+                if (::mkfifo(out.c_str(), 0666) == 0) {
+                    readers.push_back(::open(out.c_str(), O_RDONLY | O_NONBLOCK));
+                    ::unlink(out.c_str());
+                }
+                for (const int reader : readers) {
+                    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) {
+                        received += got;
+                    }
+                }
+            }
+            [[maybe_unused]] const auto put = ::write(told[1], &received, sizeof received);
+            ::_exit(0);
+        }
+        for (int run = 0; run < 200; ++run) {
+            const TResult r = withKey({"encrypt", "--raw", "--in", path("plain"), "--out", out});
+            EXPECT_TRUE(r.status == 0 || r.status == 1) << r.err;
+            struct stat info {};
+            if (::lstat(out.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+                ::unlink(out.c_str());
+            }
+        }
+        ASSERT_EQ(::write(stop[1], "x", 1), 1);
+        long received = -1;
+        ASSERT_EQ(::read(told[0], &received, sizeof received), ssize_t(sizeof received));
+        ::waitpid(other, nullptr, 0);
+        EXPECT_EQ(received, 0) << "the other user received output, folder mode " << std::oct
+                               << mode;
+        for (const int fd : {stop[0], stop[1], told[0], told[1]}) {
+            ::close(fd);
+        }
+    }
 }
 
 // As many links as the kernel follows (40), and one more is refused.
