@@ -130,13 +130,22 @@ std::string readInPieces(int fd, const std::string& name, std::uint64_t maxBytes
 }
 
 // Everything fd gives; name is what the messages call it, as the subject of a sentence.
+// A text past its limit is the text's fault; a key's, the key file's.
+[[noreturn]] void refuseTooLarge(const std::string& name, std::uint64_t maxBytes, bool key) {
+    if (!key) {
+        RefuseTooLong();
+    }
+    throw TCommandError(name + " ist zu groß: ein Schlüssel hat höchstens " +
+                        std::to_string(maxBytes) + " Bytes.");
+}
+
 std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, bool secret) {
     std::string data;
     struct stat info {};
     std::size_t expected = 0;  // a regular file's size
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-            RefuseTooLong();
+            refuseTooLarge(name, maxBytes, secret);
         }
         expected = static_cast<std::size_t>(info.st_size);
         data.reserve(expected + 1);  // no growth past the size
@@ -200,7 +209,7 @@ std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, boo
         if (data.size() > maxBytes) {
             Wipe(data);
             secret::WipeBytes(buffer.data(), buffer.size());
-            RefuseTooLong();
+            refuseTooLarge(name, maxBytes, secret);
         }
     }
     secret::WipeBytes(buffer.data(), buffer.size());
@@ -231,10 +240,14 @@ namespace {
 
 // The key's bytes from fd, less one trailing line end; subject names it in the refusals, as the
 // subject of a sentence.
-TSecret readKey(int fd, const std::string& subject, std::uint64_t maxBytes = kMaxTextLength) {
+TSecret readKey(int fd, const std::string& subject, std::uint64_t maxBytes,
+                const std::optional<TFileId>& text, const std::string& sameAsText) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         throw TCommandError(subject + " ist nicht offen.");
+    }
+    if (text && info.st_dev == text->device && info.st_ino == text->inode) {
+        throw TCommandError(subject + sameAsText);
     }
     TSecret key(readAll(fd, subject, maxBytes, true));
     std::string& k = key.value();
@@ -444,7 +457,16 @@ void WriteStandardOutput(const TWrite& write) {
     });
 }
 
-TSecret ReadKeyFile(const std::string& path, int argument, std::uint64_t maxBytes) {
+std::optional<TFileId> TextInputId(const std::optional<std::string>& in) {
+    struct stat info {};
+    if (in ? ::stat(in->c_str(), &info) != 0 : ::fstat(STDIN_FILENO, &info) != 0) {
+        return std::nullopt;
+    }
+    return TFileId{info.st_dev, info.st_ino};
+}
+
+TSecret ReadKeyFile(const std::string& path, int argument, std::uint64_t maxBytes,
+                    const std::optional<TFileId>& text) {
     const std::string place =
         argument > 0 ? " (Argument " + std::to_string(argument) + ")" : " „" + path + "“";
     const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -452,25 +474,24 @@ TSecret ReadKeyFile(const std::string& path, int argument, std::uint64_t maxByte
         throw TCommandError("Die Schlüsseldatei" + place + " lässt sich nicht öffnen (" +
                             FileErrorReason(errno) + ").");
     }
-    return readKey(fd.get(), "Die Schlüsseldatei" + place, maxBytes);
+    return readKey(fd.get(), "Die Schlüsseldatei" + place, maxBytes, text,
+                   " ist die Datei, aus der der Text kommt: den Schlüssel in einer anderen "
+                   "Datei geben.");
 }
 
-TSecret ReadKeyDescriptor(int fd, bool textOnStandardInput) {
+TSecret ReadKeyDescriptor(int fd, const std::optional<TFileId>& text, bool textOnStandardInput) {
     const std::string subject = "Der Dateideskriptor " + std::to_string(fd);
-    struct stat key {};
-    struct stat text {};
-    if (textOnStandardInput && ::fstat(fd, &key) == 0 && ::fstat(STDIN_FILENO, &text) == 0 &&
-        key.st_dev == text.st_dev && key.st_ino == text.st_ino) {
-        throw TCommandError(subject +
-                            " ist die Standardeingabe, aus der der Text kommt: den Schlüssel "
-                            "auf einem anderen Deskriptor oder mit --key-file geben.");
-    }
     if (::isatty(fd) == 1) {
         throw TCommandError(subject +
                             " ist ein Terminal, das den Schlüssel beim Tippen zeigen würde: ohne "
                             "--key-fd fragt tarnwort-cli selbst, ohne Echo.");
     }
-    return readKey(fd, subject);
+    return readKey(fd, subject, kMaxKeyBytes, text,
+                   textOnStandardInput
+                       ? " ist die Standardeingabe, aus der der Text kommt: den Schlüssel auf "
+                         "einem anderen Deskriptor oder mit --key-file geben."
+                       : " ist die Datei, aus der der Text kommt: den Schlüssel auf einem "
+                         "anderen Deskriptor oder mit --key-file geben.");
 }
 
 }  // namespace tarnwort::cli

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace tarnwort::cli {
 
 using secret::TSecret;
@@ -74,14 +76,28 @@ void WriteOutput(const std::string& path, const TWrite& write,
 // the descriptor stands.
 std::optional<int> DescriptorNamed(const std::string& path);
 
-// The key file's bytes, less one trailing line end; an empty one is refused. Messages name the
-// file by its place among the arguments (where given), never by its name: that may be a key
-// typed where the name goes.
+// A file as the kernel knows it, whatever its name: the text's input, told apart from the key's.
+struct TFileId {
+    dev_t device;
+    ino_t inode;
+};
+// The file that the text comes from: the input file, else standard input; none where it cannot
+// be told (its open then fails as it reads).
+std::optional<TFileId> TextInputId(const std::optional<std::string>& in);
+
+// A key is read up to this size, so that a file that does not end (/dev/zero) is refused as
+// the key's fault at once.
+inline constexpr std::uint64_t kMaxKeyBytes = std::uint64_t{1} << 20;
+
+// The key file's bytes, less one trailing line end; an empty one is refused, and so is the
+// text's own input (text). Messages name the file by its place among the arguments (where
+// given), never by its name: that may be a key typed where the name goes.
 TSecret ReadKeyFile(const std::string& path, int argument = 0,
-                    std::uint64_t maxBytes = kMaxTextLength);
+                    std::uint64_t maxBytes = kMaxKeyBytes,
+                    const std::optional<TFileId>& text = std::nullopt);
 // The same from a descriptor that the caller opened (--key-fd). A descriptor that is the text's
-// own input (standard input, when the text comes there) or a terminal is refused: the one would
-// take the text as the key, the other would show the key as it is typed.
-TSecret ReadKeyDescriptor(int fd, bool textOnStandardInput);
+// own input or a terminal is refused: the one would take the text as the key, the other would
+// show the key as it is typed. textOnStandardInput says where the text comes from.
+TSecret ReadKeyDescriptor(int fd, const std::optional<TFileId>& text, bool textOnStandardInput);
 
 }  // namespace tarnwort::cli

@@ -37,11 +37,13 @@ using tarnwort::cli::TSecret;
 // encrypt, since a mistyped key makes a sealed block unopenable).
 std::optional<TSecret> keyInputOf(const TCliOptions& o) {
     using namespace tarnwort::cli;
+    // The key never comes from the text's own input.
+    const std::optional<TFileId> text = TextInputId(o.in);
     if (o.keyFile) {
-        return ReadKeyFile(*o.keyFile, o.keyFileArgument);
+        return ReadKeyFile(*o.keyFile, o.keyFileArgument, kMaxKeyBytes, text);
     }
     if (o.keyFd) {
-        return ReadKeyDescriptor(*o.keyFd, !o.in.has_value());
+        return ReadKeyDescriptor(*o.keyFd, text, !o.in.has_value());
     }
     return PromptKey(o.encrypt);
 }

@@ -59,7 +59,12 @@ TEST(Limits, EachReadingAtTheLimitOfItsBytes) {
         const std::string expected = size <= kLongest ? bytes : kTooLong;
         EXPECT_EQ(outcome([&] { return std::string(MapFile(path, kLongest).view()); }), expected)
             << size;
-        EXPECT_EQ(outcome([&] { return ReadKeyFile(path, 0, kLongest).value(); }), expected)
+        // A key past its limit is the key file's fault, not the text's.
+        EXPECT_EQ(outcome([&] { return ReadKeyFile(path, 0, kLongest).value(); }),
+                  size <= kLongest ? bytes
+                                   : "refused: Die Schlüsseldatei „" + path +
+                                         "“ ist zu groß: ein Schlüssel hat höchstens " +
+                                         std::to_string(kLongest) + " Bytes.")
             << size;
         EXPECT_EQ(fromPipe(bytes, [] { return std::string(MapStandardInput(kLongest).view()); }),
                   expected)
