@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 // Tests define these to watch every wipe: what is about to be wiped, and that it then holds
 // only zeros. The programs define neither, and nothing is called.
@@ -19,6 +20,13 @@ TFingerprint Fingerprint(std::string_view bytes) {
                        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr,
                        0);
     return digest;
+}
+
+void RandomBytes(void* data, std::size_t size) {
+    if (sodium_init() < 0) {
+        throw std::runtime_error("libsodium lässt sich nicht starten");
+    }
+    randombytes_buf(data, size);
 }
 
 void WipeBytes(void* data, std::size_t size) {

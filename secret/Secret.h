@@ -13,6 +13,10 @@ namespace secret {
 using TFingerprint = std::array<unsigned char, 32>;
 TFingerprint Fingerprint(std::string_view bytes);
 
+// Fills the memory with the system's random bytes (libsodium's); throws where libsodium cannot
+// start.
+void RandomBytes(void* data, std::size_t size);
+
 // Overwrites memory that held a secret, so that it cannot be read later.
 void WipeBytes(void* data, std::size_t size);
 // The whole of the string's storage, then empties it.

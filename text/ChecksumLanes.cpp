@@ -11,10 +11,12 @@
 
 namespace tarnwort::checksum {
 
-std::uint64_t TARNWORT_CHECKSUM_WAY(const void* data, std::size_t size);
+std::uint64_t TARNWORT_CHECKSUM_WAY(const void* data, std::size_t size, const void* secret,
+                                    std::size_t secretSize);
 
-std::uint64_t TARNWORT_CHECKSUM_WAY(const void* data, std::size_t size) {
-    return XXH3_64bits(data, size);
+std::uint64_t TARNWORT_CHECKSUM_WAY(const void* data, std::size_t size, const void* secret,
+                                    std::size_t secretSize) {
+    return XXH3_64bits_withSecret(data, size, secret, secretSize);
 }
 
 }  // namespace tarnwort::checksum
