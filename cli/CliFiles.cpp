@@ -265,37 +265,58 @@ TSecret readKey(int fd, const std::string& subject, std::uint64_t maxBytes,
 }  // namespace
 
 std::string FileErrorReason(int error) {
-    switch (error) {
-        case ENOENT:
-            return "Datei oder Ordner nicht gefunden";
-        case EACCES:
-        case EPERM:
-            return "keine Berechtigung";
-        case EISDIR:
-            return "das ist ein Ordner";
-        case ENOTDIR:
-            return "ein Teil des Pfads ist kein Ordner";
-        case ENOSPC:
-        case EDQUOT:
-            return "kein Platz mehr auf dem Datenträger";
-        case EROFS:
-            return "das Dateisystem ist schreibgeschützt";
-        case ENAMETOOLONG:
-            return "der Name ist zu lang";
-        case EFBIG:
-            return "die Datei wird zu groß";
-        case ELOOP:
-            return "zu viele symbolische Verknüpfungen";
-        case EIO:
-            return "Ein-/Ausgabefehler";
-        case ENXIO:
-        case ECONNREFUSED:
-            return "niemand nimmt die Daten entgegen";
-        case EPIPE:
-            return "der Empfänger hat geschlossen";
-        default:
-            return std::strerror(error);
+    // The causes the programs meet, in German; any other is named by its number rather than
+    // in the C library's English.
+    static const struct {
+        int error;
+        const char* reason;
+    } kReasons[] = {
+        {ENOENT, "Datei oder Ordner nicht gefunden"},
+        {EACCES, "keine Berechtigung"},
+        {EPERM, "keine Berechtigung"},
+        {EISDIR, "das ist ein Ordner"},
+        {ENOTDIR, "ein Teil des Pfads ist kein Ordner"},
+        {ENOSPC, "kein Platz mehr auf dem Datenträger"},
+        {EDQUOT, "kein Platz mehr auf dem Datenträger"},
+        {EROFS, "das Dateisystem ist schreibgeschützt"},
+        {ENAMETOOLONG, "der Name ist zu lang"},
+        {EFBIG, "die Datei wird zu groß"},
+        {ELOOP, "zu viele symbolische Verknüpfungen"},
+        {EIO, "Ein-/Ausgabefehler"},
+        {ENXIO, "niemand nimmt die Daten entgegen"},
+        {ECONNREFUSED, "niemand nimmt die Daten entgegen"},
+        {EPIPE, "der Empfänger hat geschlossen"},
+        {EEXIST, "ein anderes Programm hat den Namen inzwischen belegt"},
+        {EBUSY, "die Datei oder das Gerät ist belegt"},
+        {ETXTBSY, "die Datei wird gerade ausgeführt"},
+        {EAGAIN, "die Eingabe liefert gerade nichts, da sie ohne Warten geöffnet ist"},
+        {EBADF, "der Deskriptor ist nicht offen"},
+        {EINVAL, "ungültiger Wert"},
+        {EMFILE, "zu viele offene Dateien"},
+        {ENFILE, "zu viele offene Dateien"},
+        {ENOMEM, "zu wenig Arbeitsspeicher"},
+        {EOPNOTSUPP, "vom Dateisystem nicht unterstützt"},
+        {EXDEV, "auf einem anderen Dateisystem"},
+        {ENODEV, "kein solches Gerät"},
+        {ENOTSOCK, "das ist kein Socket"},
+        {ECONNRESET, "der Empfänger hat die Verbindung getrennt"},
+        {ENOTCONN, "keine Verbindung"},
+        {ETIMEDOUT, "Zeitüberschreitung"},
+        {ESTALE, "die Datei auf dem Netzlaufwerk gilt nicht mehr"},
+        {EOVERFLOW, "die Datei ist zu groß für dieses Programm"},
+        {ESPIPE, "in der Datei lässt sich nicht springen"},
+        {EINTR, "unterbrochen"},
+        {ENOTEMPTY, "der Ordner ist nicht leer"},
+        {EMLINK, "zu viele Verknüpfungen"},
+        {ENOLCK, "keine Sperre verfügbar"},
+        {ENOSYS, "vom System nicht unterstützt"},
+    };
+    for (const auto& r : kReasons) {
+        if (r.error == error) {
+            return r.reason;
+        }
     }
+    return "Systemfehler " + std::to_string(error);
 }
 
 namespace {

@@ -234,14 +234,12 @@ std::string randomName() {
     return name;
 }
 
-// Gives the complete unnamed file fd the name: at once where the name is new, else under a
-// short-lived name that is renamed over the old file.
+// Gives the complete unnamed file fd the name: at once where the name is new (failing where
+// something took it meanwhile), else under a short-lived name that is renamed over the old file.
 bool nameUnnamed(int fd, int folder, const std::string& name, bool replaces) {
-    if (!replaces && linkUnnamed(fd, folder, name)) {
-        return true;
-    }
-    if (!replaces && errno != EEXIST) {
-        return false;
+    if (!replaces) {
+        // A name that was free when it was looked at; what took it meanwhile stays.
+        return linkUnnamed(fd, folder, name);
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temporary = randomName();

@@ -226,6 +226,18 @@ TEST(InputFile, MappedAsReadAndCutShortWithAMessage) {
 
 // A key file's bytes as the key, less one line end of any kind that an editor writes, and less a
 // byte-order mark; a text key file's UTF-8 as Windows-1252.
+// Every reason the programs give is German: the C library's English never stands inside a
+// German sentence, and a cause without words of its own is named by its number.
+TEST(FileErrorReason, GermanForEveryError) {
+    for (int error = 1; error < 134; ++error) {
+        const std::string reason = tarnwort::cli::FileErrorReason(error);
+        EXPECT_NE(reason, std::strerror(error)) << error;
+        EXPECT_FALSE(reason.empty()) << error;
+    }
+    EXPECT_EQ(tarnwort::cli::FileErrorReason(EBUSY), "die Datei oder das Gerät ist belegt");
+    EXPECT_EQ(tarnwort::cli::FileErrorReason(EHWPOISON), "Systemfehler 133");
+}
+
 TEST(KeyFile, EndingsAndMarks) {
     const fs::path dir = fs::path(TARNWORT_TEST_TMP) / "keyfile";
     fs::create_directories(dir);

@@ -197,7 +197,16 @@ TEST_F(CliOut, NothingReachesAnotherUserWhoPlantsAFifoAtTheName) {
             char buffer[4096];
             for (char c; ::read(stop[0], &c, 1) != 1;) {
                 if (::mkfifo(out.c_str(), 0666) == 0) {
-                    readers.push_back(::open(out.c_str(), O_RDONLY | O_NONBLOCK));
+                    // Only what comes through a FIFO of theirs counts: a file that the command
+                    // put at the name meanwhile is the user's, readable as the user's umask says.
+                    const int reader = ::open(out.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+                    struct stat opened {};
+                    if (reader >= 0 && ::fstat(reader, &opened) == 0 && S_ISFIFO(opened.st_mode) &&
+                        opened.st_uid == kOther) {
+                        readers.push_back(reader);
+                    } else if (reader >= 0) {
+                        ::close(reader);
+                    }
                     ::unlink(out.c_str());
                 }
                 for (const int reader : readers) {
