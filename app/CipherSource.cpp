@@ -43,9 +43,12 @@ namespace {
                         std::string(textblock::kSealedBeginLine) + "“.");
 }
 
-// Texts from this size on are read for their block in their own storage, so that a large block
-// is never held twice; a smaller one is left as it is, to be read again in another form.
-constexpr std::size_t kReadInPlaceFrom = std::size_t{8} << 20;
+// Texts from this size on (larger than any field of the page, and than mails and chats) are
+// read for their block in their own storage, so that a large block is never held twice nor
+// copied first; a smaller one is left as it is, to be read again in another form where the
+// reader does not take it as it stands. A large text is read again only where the reader sees
+// no BEGIN line in it, and where it is quoted-printable.
+constexpr std::size_t kReadInPlaceFrom = std::size_t{1} << 20;
 
 // The block of a text with a block line that the reader did not take as it stands: read again
 // as mail and chat change a text (quoting, indentation, HTML, lines joined or among words, then
@@ -86,7 +89,7 @@ std::optional<textblock::TBlock> receivedBlock(std::string&& text) {
         return std::nullopt;
     }
     std::exception_ptr asItStood;
-    if (text.size() >= kReadInPlaceFrom) {
+    if (text.size() >= kReadInPlaceFrom && !detail::EndsQuotedPrintable(text)) {
         // A damaged block's text is gone after this: its refusal is the reading's own.
         if (std::optional<textblock::TBlock> block = textblock::Take(std::move(text))) {
             return block;

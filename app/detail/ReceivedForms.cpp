@@ -281,6 +281,15 @@ bool LooksQuotedPrintable(std::string_view text) {
            text.find("=\r\n") != std::string_view::npos;
 }
 
+bool EndsQuotedPrintable(std::string_view text) {
+    const std::size_t end = text.rfind(kEndMark);
+    if (end == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t from = end > 100 ? end - 100 : 0;
+    return text.substr(from, end - from).find("=3D") != std::string_view::npos;
+}
+
 std::string FromQuotedPrintable(std::string_view text) {
     std::string out;
     out.reserve(text.size());

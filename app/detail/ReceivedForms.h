@@ -21,6 +21,9 @@ std::string UndoMailForms(std::string_view text);
 // Whether the text holds what quoted-printable writes: a soft line break or "=3D" (the "=" that
 // every block holds).
 bool LooksQuotedPrintable(std::string_view text);
+// Whether a block's checksum line before its last END line reads as quoted-printable writes it
+// ("=3D…"): looked for there alone, so that a large text is not read for it.
+bool EndsQuotedPrintable(std::string_view text);
 // Quoted-printable undone (RFC 2045, 6.7): soft line breaks removed, "=XX" as its byte.
 std::string FromQuotedPrintable(std::string_view text);
 
