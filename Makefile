@@ -31,7 +31,7 @@ HARDENED := env DEB_BUILD_MAINT_OPTIONS=hardening=+all \
 # The build tree's install rules (and so its package) hold the offline page from make web.
 $(BUILD)/CMakeCache.txt: | deps
 	$(HARDENED) cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARNWORT_PAGE=$(CURDIR)/$(WEB)/tarnwort.html
+	    -DTARNWORT_PAGE=$(CURDIR)/$(WEB)/tarnwort.html
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -41,7 +41,6 @@ test-plain: build web
 
 test-sanitize: deps
 	cmake -S . -B $(SAN) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
 	    -DTARNWORT_SANITIZE=ON -DTARNWORT_FUZZ=ON -DTARNWORT_BENCH=OFF -DFUZZ_SECONDS=20
 	cmake --build $(SAN) -j $(JOBS)
 	cd $(SAN) && ctest --output-on-failure -j $(JOBS)

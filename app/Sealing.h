@@ -17,8 +17,11 @@ std::string SealedTextBlock(std::string_view cipherBytes, std::string_view key,
                             textblock::TSealCosts costs = textblock::kDefaultCosts,
                             std::string_view lineEnd = "\n");
 
-// The warning for a key that every Tarnwort has built in, which the front gives before it
-// seals (the window asks, the others warn); empty for every other key.
+// The warning for a key that every Tarnwort has built in, which every front gives where it
+// seals, and only there (the window asks before it copies the block, the others warn): a sealed
+// block is what protects a text, and such a key makes it protect nothing. The cipher text and
+// the simple block protect nothing with any key, and say so themselves. Empty for every other
+// key.
 std::string_view ShippedKeyWarning(std::string_view key);
 
 }  // namespace tarnwort

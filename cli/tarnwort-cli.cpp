@@ -123,8 +123,9 @@ int main(int argc, char** argv) {
                                    options.keyFile.has_value() || options.keyFd.has_value()));
         keyInput.reset();
         if (options.encrypt) {
+            const bool sealing = !options.raw && !options.unsealed && !options.shown;
             if (const std::string_view warning = tarnwort::ShippedKeyWarning(key.view());
-                !warning.empty()) {
+                sealing && !warning.empty()) {
                 complain("Warnung: " + std::string(warning));
             }
             input = readInput();

@@ -621,7 +621,7 @@ TEST_F(Cli, TheCommandLineHabitsOfItsPeers) {
 }
 
 // Decrypt says when it opened a simple block, which nobody has checked, and --sealed-only
-// refuses one; encrypt warns of a key that every Tarnwort has built in.
+// refuses one; encrypt warns of a key that every Tarnwort has built in where it seals.
 TEST_F(Cli, SaysWhatProtectsTheText) {
     const std::string note =
         "tarnwort-cli: Hinweis: Einfacher Textblock: nicht geschützt und nicht auf Veränderung "
@@ -647,9 +647,14 @@ TEST_F(Cli, SaysWhatProtectsTheText) {
         EXPECT_EQ(withKey({"decrypt", option}, sealed).out, "Text");
     }
 
+    // Only a sealed block would protect the text; the other forms protect nothing with any key.
     for (const char* shipped : {"Sonnenblumenfeld7", "Gärtnerei", "Tau"}) {
         write("key", std::string(shipped) + "\n");
-        EXPECT_EQ(withKey({"encrypt", "--unsealed"}, "Text").err, warning) << shipped;
+        EXPECT_EQ(withKey({"encrypt"}, "Text").err, warning) << shipped;
+        for (const char* form : {"--unsealed", "--raw", "--shown"}) {
+            EXPECT_EQ(withKey({"encrypt", form, "--out", path("out")}, "Text").err, "")
+                << shipped << " " << form;
+        }
     }
 }
 

@@ -159,11 +159,4 @@ std::string WriteSealed(std::string_view payload, std::string_view key, TSealCos
     return WriteArmor(Seal(payload, key, costs), TKind::Sealed, lineEnd);
 }
 
-std::string CipherBytesOf(TBlock&& block, std::string_view key) {
-    if (block.kind == TKind::Simple) {
-        return std::move(block.bytes);
-    }
-    return Open(block.bytes, key);
-}
-
 }  // namespace textblock

@@ -65,10 +65,6 @@ std::string Open(std::string_view sealed, std::string_view key,
                  const TCostLimits& limits = kReadLimits,
                  TAvailableMemory available = AvailableMemoryKiB);
 
-// The cipher bytes that a found block carries: a sealed block's opened with the key, a simple
-// block's as they are. Throws as Open does.
-std::string CipherBytesOf(TBlock&& block, std::string_view key);
-
 // The sealed block of the payload.
 std::string WriteSealed(std::string_view payload, std::string_view key,
                         TSealCosts costs = kDefaultCosts, std::string_view lineEnd = "\n");
