@@ -10,7 +10,7 @@ WEB     := build-web
 # emcc runs its JavaScript tools with the machine's Node.js, which does not look here itself.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: format all deps deps-window deps-web build test test-plain test-sanitize test-web web bench fuzz run install package clean
+.PHONY: format all deps deps-window deps-web deps-package reproducible build test test-plain test-sanitize test-web web bench fuzz run install package clean
 
 all: build
 
@@ -20,6 +20,8 @@ deps-window:
 	@tools/install-deps fenster
 deps-web:
 	@tools/install-deps seite
+deps-package:
+	@tools/install-deps paket
 
 # Hardened as Debian builds its packages (stack protector, fortified functions, read-only
 # relocations bound at start), for the programs that are installed and packaged.
@@ -105,14 +107,25 @@ run:
 install: build web
 	cmake --install $(BUILD)
 
-# A Debian package, tarnwort_<version>_<arch>.deb, in $(PACKAGE).
+# A Debian package, tarnwort_<version>_<arch>.deb, in $(PACKAGE), that anyone can rebuild bit for
+# bit: every time stamp is the last commit's, the modes are set here and not by the packager's
+# umask, and nothing is built or installed but what goes into it (no tests, no npm).
 PACKAGE := build-package
-package: deps web
-	$(HARDENED) cmake -S . -B $(PACKAGE) $(GEN) -DCMAKE_BUILD_TYPE=Release -DTARNWORT_BENCH=OFF \
-	    -DTARNWORT_PAGE=$(CURDIR)/$(WEB)/tarnwort.html
-	cmake --build $(PACKAGE) -j $(JOBS)
-	cd $(PACKAGE) && cpack -G DEB
-	@ls $(PACKAGE)/tarnwort_*.deb
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+export SOURCE_DATE_EPOCH
+package: deps-package web
+	umask 022 && $(HARDENED) cmake -S . -B $(PACKAGE) $(GEN) -DCMAKE_BUILD_TYPE=Release \
+	    -DTARNWORT_TESTS=OFF -DTARNWORT_BENCH=OFF -DTARNWORT_PAGE=$(CURDIR)/$(WEB)/tarnwort.html
+	umask 022 && cmake --build $(PACKAGE) -j $(JOBS)
+	rm -f $(PACKAGE)/tarnwort_*.deb
+	cd $(PACKAGE) && umask 022 && cpack -G DEB >/dev/null
+	@deb=$$(ls $(PACKAGE)/tarnwort_*.deb) && printf 'package: %s (%s bytes, SHA-256 %s)\n' $$deb \
+	    $$(stat -c %s $$deb) $$(sha256sum $$deb | cut -d' ' -f1)
+
+# Builds the package twice, from clones in other folders, with another umask, time zone,
+# locale and time, and compares the two; minutes, and not part of make test.
+reproducible:
+	tools/check-reproducible
 
 # Each fuzz target for FUZZ_SECONDS (default 600), in the sanitized build.
 FUZZ_SECONDS ?= 600

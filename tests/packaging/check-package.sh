@@ -11,10 +11,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package: $*" >&2; exit 1; }
 
-(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack failed"; }
+# Under a packager's umask that lets nobody else read: the package's modes are the build's own.
+(cd "$build" && umask 077 && cpack -G DEB -B "$work/out" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack failed"; }
 deb=$(ls "$work"/out/tarnwort_*_*.deb)
 [[ $(basename "$deb") =~ ^tarnwort_[0-9.]+_[a-z0-9]+\.deb$ ]] || fail "name $(basename "$deb")"
 dpkg-deb -x "$deb" "$work/root"
+# Every folder and file readable by every user, the programs runnable; all root's.
+modes=$(dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | grep -v -E \
+  '^(drwxr-xr-x root/root \./.*/|-rwxr-xr-x root/root \./usr/bin/[^/]+|-rw-r--r-- root/root \./usr/share/.*[^/])$' || true)
+[[ -z $modes ]] || fail "modes others cannot read:"$'\n'"$modes"
 
 expected="usr/bin/tarnwort
 usr/bin/tarnwort-cli
