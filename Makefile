@@ -10,7 +10,7 @@ WEB     := build-web
 # emcc runs its JavaScript tools with the machine's Node.js, which does not look here itself.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: format all deps deps-window deps-web deps-package reproducible build test test-plain test-sanitize test-web web bench fuzz run install package clean
+.PHONY: format all deps deps-window deps-web deps-package package-tree reproducible build test test-plain test-sanitize test-web web bench fuzz run install package clean
 
 all: build
 
@@ -69,8 +69,10 @@ test-web: web build
 
 test: test-plain test-web test-sanitize
 
+# The benchmarks measure the build that make install and make package install.
 bench: deps
-	cmake -S . -B $(RELEASE) $(GEN) -DCMAKE_BUILD_TYPE=Release
+	@echo "bench: the installed build (make install, make package): Release, Debian's hardening flags"
+	$(HARDENED) cmake -S . -B $(RELEASE) $(GEN) $(INSTALLED) -DTARNWORT_BENCH=ON
 	cmake --build $(RELEASE) -j $(JOBS)
 	for b in $(RELEASE)/bench/tarnwort_bench_*; do \
 	    $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; \
@@ -104,8 +106,9 @@ run:
 	cmake --build $(RUN) -j $(JOBS) --target tarnwort
 	$(RUN)/ui/tarnwort
 
-install: build web
-	cmake --install $(BUILD)
+# What make package packs, installed here: the same build, in the same tree.
+install: package-tree
+	cmake --install $(PACKAGE)
 
 # A Debian package, tarnwort_<version>_<arch>.deb, in $(PACKAGE), that anyone can rebuild bit for
 # bit: every time stamp is the last commit's, the modes are set here and not by the packager's
@@ -113,10 +116,13 @@ install: build web
 PACKAGE := build-package
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 export SOURCE_DATE_EPOCH
-package: deps-package web
-	umask 022 && $(HARDENED) cmake -S . -B $(PACKAGE) $(GEN) -DCMAKE_BUILD_TYPE=Release \
-	    -DTARNWORT_TESTS=OFF -DTARNWORT_BENCH=OFF -DTARNWORT_PAGE=$(CURDIR)/$(WEB)/tarnwort.html
+# The installed build: Release, hardened as Debian builds its packages.
+INSTALLED := -DCMAKE_BUILD_TYPE=Release -DTARNWORT_TESTS=OFF
+package-tree: deps-package web
+	umask 022 && $(HARDENED) cmake -S . -B $(PACKAGE) $(GEN) $(INSTALLED) -DTARNWORT_BENCH=OFF \
+	    -DTARNWORT_PAGE=$(CURDIR)/$(WEB)/tarnwort.html
 	umask 022 && cmake --build $(PACKAGE) -j $(JOBS)
+package: package-tree
 	rm -f $(PACKAGE)/tarnwort_*.deb
 	cd $(PACKAGE) && umask 022 && cpack -G DEB >/dev/null
 	@deb=$$(ls $(PACKAGE)/tarnwort_*.deb) && printf 'package: %s (%s bytes, SHA-256 %s)\n' $$deb \

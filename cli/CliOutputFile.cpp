@@ -77,7 +77,8 @@ TTarget resolve(const std::string& path) {
     TTarget t;
     const auto openRoot = [&t, &path](bool absolute) {
         t.folder.reset(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        t.folderPath = absolute ? "" : ".";
+        // (Not an assignment of a literal: GCC 12 at -O3 warns of one here, wrongly.)
+        t.folderPath.assign(absolute ? 0 : 1, '.');
         if (t.folder.get() < 0) {
             writeError(path, errno);
         }
