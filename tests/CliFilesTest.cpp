@@ -161,8 +161,17 @@ TEST_P(OutputFile, TemporaryNamesDifferBetweenRuns) {
     ASSERT_EQ(created.size(), 3u);
     std::sort(created.begin(), created.end());
     EXPECT_EQ(std::unique(created.begin(), created.end()), created.end());
+    // Not the name made of the process id where no random bytes come (its four bytes, then
+    // zeros): compared as a name, not as digits that a random name may hold by chance.
+    const auto pid = static_cast<unsigned>(::getpid());
+    std::string fromPid = ".tarnwort-";
+    for (int i = 0; i < 8; ++i) {
+        const unsigned byte = i < 4 ? (pid >> (8 * i)) & 0xFF : 0;
+        fromPid += "0123456789abcdef"[byte >> 4];
+        fromPid += "0123456789abcdef"[byte & 15];
+    }
     for (const std::string& name : created) {
-        EXPECT_EQ(name.find(std::to_string(::getpid())), std::string::npos) << name;
+        EXPECT_NE(name, fromPid);
     }
     EXPECT_EQ(content(), "neu");
 }

@@ -333,6 +333,23 @@ TEST_F(CliOut, ACharacterDeviceIsWrittenInto) {
     EXPECT_EQ(statOf(path("null")).st_rdev, makedev(1, 3));
 }
 
+// A full disk: the device of /dev/full, made here (the machine's own is never written to).
+TEST_F(CliOut, AFullDiskIsSaidAndLeavesNothing) {
+    if (::mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "mknod needs privileges: " << std::strerror(errno);
+    }
+    const TResult full = withKey({"encrypt", "--out", path("full")}, "Text");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("„" + path("full") + "“ (kein Platz mehr auf dem Datenträger)"),
+              std::string::npos)
+        << full.err;
+    EXPECT_TRUE(S_ISCHR(statOf(path("full")).st_mode));
+    // --help too fails when its text cannot be written.
+    const TResult help = run({"--help"}, "", path("full"));
+    EXPECT_EQ(help.status, 1);
+    EXPECT_NE(help.err.find("kein Platz mehr auf dem Datenträger"), std::string::npos) << help.err;
+}
+
 TEST_F(CliOut, ASignalLeavesNothingBehind) {
     std::string plain(64 << 20, '\0');
     for (std::size_t i = 0; i < plain.size(); ++i) {

@@ -269,11 +269,6 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
          "",
          1,
          "Der Text ist zu lang: höchstens 2147483647 Zeichen sind möglich."},
-        {"full disk",
-         {"encrypt", "--key-file", path("key"), "--out", "/dev/full"},
-         "Text",
-         1,
-         "„/dev/full“ (kein Platz mehr auf dem Datenträger)"},
         {"damaged block",
          {"decrypt", "--key-file", path("key")},
          "-----BEGIN TARNWORT-----\nSGFsbG4=\n=yFcE\n-----END TARNWORT-----\n",
@@ -361,10 +356,6 @@ TEST_F(Cli, RefusalsAndTheirExitStatus) {
         }
         EXPECT_EQ(r.out, "") << c.name;
     }
-    // --help too fails when its text cannot be written.
-    const TResult help = run({"--help"}, "", "/dev/full");
-    EXPECT_EQ(help.status, 1);
-    EXPECT_NE(help.err.find("kein Platz mehr auf dem Datenträger"), std::string::npos) << help.err;
 }
 
 // A file that another program changes while it is read: the run fails with the message, and

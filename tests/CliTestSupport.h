@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,7 @@ class Cli : public testing::Test {
         if (stdoutPath.empty()) {
             stdoutPath = path("stdout");
         }
+        refuseOutsideFolder(args, stdoutPath);
         args.insert(args.begin(), TARNWORT_CLI);
         std::vector<char*> argv;
         for (auto& a : args) {
@@ -87,6 +89,8 @@ class Cli : public testing::Test {
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&files, 2, path("stderr").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // In the test's folder, so that a relative name stays there too.
+        posix_spawn_file_actions_addchdir_np(&files, m_dir.c_str());
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
@@ -99,6 +103,33 @@ class Cli : public testing::Test {
         posix_spawn_file_actions_destroy(&files);
         posix_spawnattr_destroy(&attributes);
         return pid;
+    }
+
+    // A test writes nothing outside its own folder, whatever the program under it does: every
+    // output it names is in the folder (relative names are, as the program runs there), or a
+    // descriptor of the program's own, or the controlling terminal that a program started in a
+    // session of its own does not have. A device of the machine (/dev/full) is never one.
+    void refuseOutsideFolder(const std::vector<std::string>& args,
+                             const std::string& stdoutPath) const {
+        std::vector<std::string> outputs = {stdoutPath};
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if ((args[i] == "--out" || args[i] == "-o") && i + 1 < args.size()) {
+                outputs.push_back(args[i + 1]);
+            } else if (args[i].starts_with("--out=")) {
+                outputs.push_back(args[i].substr(6));
+            }
+        }
+        const std::string folder = m_dir.string() + "/";
+        for (const std::string& out : outputs) {
+            const bool own = out.empty() || out == "-" || out == "/dev/stdout" ||
+                             out == "/dev/stderr" || out == "/dev/tty" ||
+                             out.starts_with("/dev/fd/") || out.starts_with("/proc/self/fd/");
+            const bool inside = out.starts_with('/') ? out.starts_with(folder)
+                                                     : out.find("..") == std::string::npos;
+            if (!own && !inside) {
+                throw std::logic_error("a test's output outside its folder: " + out);
+            }
+        }
     }
 
     // Waits for the program; a status of -1 means that a signal ended it. A run that hangs
