@@ -175,6 +175,39 @@ class WindowEditingTest : public QObject {
         QCOMPARE(eingabe->text(), std::string("getippt"));
     }
 
+    // A command is an undo step of its own: a key typed after it, behind, in front of or inside
+    // its result, is the next step, undone alone and redone alone.
+    void aCommandIsAStepOfItsOwn_data() {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("behind") << -1 << "neu!";
+        QTest::newRow("in front of") << 0 << "!neu";
+        QTest::newRow("inside") << 1 << "n!eu";
+    }
+    void aCommandIsAStepOfItsOwn() {
+        QFETCH(int, at);
+        QFETCH(QString, typed);
+        TAnsiMemo memo;
+        memo.show();
+        memo.setText("alt");
+        memo.document()->clearUndoRedoStacks();
+        memo.setText("neu");  // as a command sets its destination
+        QTextCursor cursor = memo.textCursor();
+        cursor.setPosition(at < 0 ? 3 : at);
+        memo.setTextCursor(cursor);
+        memo.setFocus();
+        QTest::keyClicks(&memo, "!");
+        QCOMPARE(memo.toPlainText(), typed);
+        QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo.toPlainText(), QStringLiteral("neu"));
+        QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo.toPlainText(), QStringLiteral("alt"));
+        QTest::keyClick(&memo, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(memo.toPlainText(), QStringLiteral("neu"));
+        QTest::keyClick(&memo, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(memo.toPlainText(), typed);
+    }
+
     // Beyond the limit a command's step cannot be undone and keeps no copy of what it replaced;
     // below it again, steps are undone as before.
     void undoKeepsNoLargeTexts() {

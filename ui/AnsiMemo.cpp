@@ -146,6 +146,10 @@ void TAnsiMemo::setText(std::string_view bytes) {
     cursor.select(QTextCursor::Document);
     cursor.insertText(replacement);
     cursor.endEditBlock();
+    // Qt merges a key typed right behind an edit block's last insert into that block: marked
+    // unmodified, the document starts a step of its own with the next key, so that one undo
+    // never takes a command's result away together with what was typed after it.
+    doc->setModified(false);
     m_ownChange = false;
     doc->setUndoRedoEnabled(true);
 
