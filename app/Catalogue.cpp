@@ -10,35 +10,42 @@ namespace {
 struct TNext {
     const char* german;
     const char* english;
+    const char* window = nullptr;  // the window's German, where it differs from the page's
 };
 
 constexpr TNext kNone{"", ""};
 constexpr TNext kCheckKey{
     "Den Schlüssel genau prüfen (Groß- und Kleinschreibung, Leerzeichen) und noch einmal "
     "versuchen; sonst den Absender bitten, den Text noch einmal zu schicken.",
-    "Check the key exactly (capitals, spaces) and try again; otherwise ask the sender to send "
-    "the text again."};
+    "Check the key carefully (capital letters, spaces) and try again; if that does not help, ask "
+    "the sender to send the text again."};
 constexpr TNext kPasteAgain{
     "Den ganzen Textblock noch einmal einfügen, von der BEGIN- bis zur END-Zeile.",
-    "Paste the whole text block again, from its BEGIN line to its END line."};
+    "Paste the whole text block again, from its BEGIN line to its END line.",
+    "Den ganzen Textblock noch einmal in das rechte Feld einfügen, von der BEGIN- bis zur "
+    "END-Zeile."};
 constexpr TNext kAskSender{
     "Den Absender fragen, mit welchem Programm der Text gemacht wurde, oder den Textblock noch "
     "einmal einfügen.",
-    "Ask the sender which program made the text, or paste the text block again."};
+    "Ask the sender which program they used, or paste the text block again."};
 constexpr TNext kReplaceCharacter{
-    "Das Zeichen ersetzen oder entfernen und noch einmal verschlüsseln.",
-    "Replace or remove the character and encrypt again."};
+    "Tarnwort schreibt nur die Zeichen westeuropäischer Sprachen: das Zeichen ersetzen oder "
+    "entfernen und noch einmal verschlüsseln.",
+    "Tarnwort writes only the characters of Western European languages: replace or remove the "
+    "character and encrypt again."};
 constexpr TNext kOtherKey{"Einen anderen Schlüssel wählen oder das Zeichen ersetzen.",
                           "Choose another key or replace the character."};
 constexpr TNext kFreeMemory{"Andere Tabs oder Programme schließen und noch einmal versuchen.",
-                            "Close other tabs or programs and try again."};
+                            "Close other tabs or programs and try again.",
+                            "Andere Programme schließen und noch einmal versuchen."};
 constexpr TNext kUnchecked{
     "Ist das Ergebnis unleserlich: den Text noch einmal ganz einfügen, so wie er ankam (mit seiner "
     "BEGIN- und END-Zeile, falls er sie hatte), und den Schlüssel genau prüfen.",
     "If the result is unreadable, paste the whole text again as it arrived (with its BEGIN and "
     "END lines, if it had them) and check the key exactly."};
 constexpr TNext kReload{"Die Seite neu laden und noch einmal versuchen.",
-                        "Reload the page and try again."};
+                        "Reload the page and try again.",
+                        "Tarnwort neu starten und noch einmal versuchen."};
 
 struct TEntry {
     std::string_view german;
@@ -60,42 +67,42 @@ const TEntry kEntries[] = {
      "Simple text block: not protected and not checked for changes."},
     {"Kein Textblock gefunden: der Text wurde als Geheimtext ohne Textblock entschlüsselt, und "
      "nichts konnte prüfen, ob er vollständig und unverändert ist.",
-     "No text block found: the text was decrypted as a bare cipher text, and nothing could check "
-     "that it is complete and unchanged.",
+     "No text block found: the text was decrypted as a bare cipher text, so nothing could check "
+     "whether it is complete and unchanged.",
      kUnchecked},
     {"Der Text enthält {} Textblöcke; entschlüsselt ist nur der erste.",
-     "The text holds {} text blocks; only the first has been decrypted."},
+     "The text contains {} text blocks; only the first one was decrypted."},
     {"Dieser Schlüssel ist in jedem Tarnwort eingebaut und schützt nichts.",
-     "This key is built into every copy of Tarnwort and protects nothing."},
+     "Every copy of Tarnwort knows this key, so it protects nothing."},
     {"Nichts zu verschlüsseln: die Eingabe ist leer.", "Nothing to encrypt: the field is empty."},
     {"Nichts zu entschlüsseln: die Eingabe ist leer.", "Nothing to decrypt: the field is empty."},
     {"Der Textblock stand im Feld des Klartexts; er steht jetzt im Feld des verschlüsselten "
      "Texts.",
-     "The text block was in the plain text's field; it is now in the encrypted text's field."},
+     "The text block was in the field for your answer; it has been moved to the field for the "
+     "encrypted text."},
     {"Das Feld des Klartexts enthält einen erhaltenen Textblock. Zum Öffnen „Entschlüsseln“ "
      "wählen.",
-     "The plain text's field holds a text block that was received. To open it, choose "
-     "“Decrypt”."},
+     "This field contains a text block you received. To open it, choose “Decrypt”."},
     {"Der Schlüssel enthält einen Zeilenumbruch, den dieses Feld nicht halten kann. Bitte den "
      "Schlüssel ohne Zeilenumbruch eingeben.",
-     "The key holds a line break, which this field cannot hold. Please enter the key without "
-     "the line break."},
+     "The key contains a line break, which this field cannot take. Please enter the key without "
+     "it."},
     // The refusals.
     {"Bitte einen Schlüssel eingeben.", "Please enter a key."},
     {"Der Text ist zu lang: höchstens 2147483647 Zeichen sind möglich.",
      "The text is too long: at most 2147483647 characters are possible."},
     {"Das Zeichen „{}“ in Zeile {}, Spalte {} gibt es im Zeichensatz Windows-1252 nicht.",
-     "The character “{}” in line {}, column {} does not exist in the Windows-1252 character set.",
+     "The character “{}” in line {}, column {} is not in the Windows-1252 character set.",
      kReplaceCharacter},
     {"Das Zeichen „{}“ in Zeile {}, Spalte {} lässt sich mit diesem Schlüssel nicht verlustfrei "
      "verschlüsseln.",
-     "The character “{}” in line {}, column {} cannot be encrypted without loss with this key.",
+     "With this key, the character “{}” in line {}, column {} would not survive encryption.",
      kOtherKey},
     {"Die Eingabe ist kein gültiges UTF-8 (Byte {}).", "The input is not valid UTF-8 (byte {}).",
      kPasteAgain},
     {"Der Schlüssel ist kein gültiges UTF-8.", "The key is not valid UTF-8."},
     {"Der Schlüssel enthält ein Zeichen, das es im Zeichensatz Windows-1252 nicht gibt.",
-     "The key holds a character that does not exist in the Windows-1252 character set.",
+     "The key contains a character that is not in the Windows-1252 character set.",
      {"Den Schlüssel ohne dieses Zeichen eingeben.", "Enter the key without this character."}},
     {"Der Textblock ist beschädigt (Prüfsumme fehlt).",
      "The text block is damaged (its checksum is missing).", kPasteAgain},
@@ -104,25 +111,25 @@ const TEntry kEntries[] = {
     {"Der Textblock ist beschädigt (Prüfsumme stimmt nicht).",
      "The text block is damaged (its checksum does not match).", kPasteAgain},
     {"Der Textblock enthält in Zeile {} ein Zeichen, das es in Base64 nicht gibt.",
-     "The text block holds a character in line {} that does not exist in Base64.", kPasteAgain},
+     "Line {} of the text block contains a character that is not part of Base64.", kPasteAgain},
     {"Der Textblock ist unvollständig: die Zeile „{}“ fehlt.",
      "The text block is incomplete: the line “{}” is missing.", kPasteAgain},
     {"Die BEGIN-Zeile des Textblocks fehlt („{}“).",
      "The text block's BEGIN line is missing (“{}”).", kPasteAgain},
     {"Die BEGIN-Zeile des Textblocks ist verändert: sie lautet „{}“ oder „{}“.",
-     "The text block's BEGIN line has been changed: it reads “{}” or “{}”.", kPasteAgain},
-    {"Die Eingabe enthält keinen Textblock ({}).", "The input holds no text block ({}).",
+     "The text block's BEGIN line has been altered: it should read “{}” or “{}”.", kPasteAgain},
+    {"Die Eingabe enthält keinen Textblock ({}).", "The input contains no text block ({}).",
      kPasteAgain},
     {"Dieser Textblock stammt aus einer neueren Version von Tarnwort oder ist beschädigt.",
-     "This text block comes from a newer version of Tarnwort, or it is damaged.", kAskSender},
+     "This text block was made by a newer version of Tarnwort, or it is damaged.", kAskSender},
     {"Für diesen Textblock reicht der freie Arbeitsspeicher nicht ({} MiB nötig).",
      "There is not enough free memory for this text block ({} MiB needed).", kFreeMemory},
     {"Der Schlüssel passt nicht, oder der Textblock wurde verändert.",
-     "The key does not fit, or the text block has been changed.", kCheckKey},
+     "Wrong key, or the text block has been changed.", kCheckKey},
     // The failures that no rule names.
     {"Zu wenig Arbeitsspeicher.", "Not enough memory.", kFreeMemory},
     {"Der Text ist zu lang für den verfügbaren Speicher.",
-     "The text is too long for the memory available.", kFreeMemory},
+     "There is not enough memory for a text this long.", kFreeMemory},
     {"Ein Wert liegt außerhalb des gültigen Bereichs.", "A value is out of range.", kReload},
     {"Ungültiges Argument.", "Invalid argument.", kReload},
     {"Systemfehler {}.", "System error {}.", kReload},
@@ -182,12 +189,15 @@ std::string filled(std::string_view pattern, const std::vector<std::string_view>
 
 }  // namespace
 
-TSaid Said(std::string_view german, TLanguage language) {
+TSaid Said(std::string_view german, TLanguage language, TFront front) {
     const bool english = language == TLanguage::English;
     for (const TEntry& entry : kEntries) {
         if (const auto holes = match(entry.german, german)) {
-            return {english ? filled(entry.english, *holes) : std::string(german),
-                    english ? entry.next.english : entry.next.german, true};
+            const char* next = english ? entry.next.english
+                               : front == TFront::Window && entry.next.window != nullptr
+                                   ? entry.next.window
+                                   : entry.next.german;
+            return {english ? filled(entry.english, *holes) : std::string(german), next, true};
         }
     }
     return {std::string(german), {}, false};

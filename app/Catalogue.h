@@ -17,6 +17,10 @@ struct TSaid {
     bool known = false;  // whether the catalogue holds the message (else text is the German)
 };
 
-TSaid Said(std::string_view german, TLanguage language);
+// The front that shows the message: the next step names what the user has there (the page's
+// field and its reload, the window's right field and its restart).
+enum class TFront { Page, Window };
+
+TSaid Said(std::string_view german, TLanguage language, TFront front = TFront::Page);
 
 }  // namespace tarnwort

@@ -52,24 +52,24 @@ TEST(EngineLanguage, EveryAnswerInEnglishWithItsNextStep) {
     };
     const TCase cases[] = {
         {false, "a→b", "Schlüssel", "",
-         "The character “→” in line 1, column 2 does not exist in the Windows-1252 character set.",
-         "Replace or remove the character and encrypt again."},
+         "The character “→” in line 1, column 2 is not in the Windows-1252 character set.",
+         "Tarnwort writes only the characters of Western European languages: replace or remove "
+         "the character and encrypt again."},
         {false, "Hallo", "", "", "Please enter a key.", ""},
         {false, "", "Schlüssel", "", "Nothing to encrypt: the field is empty.", ""},
         {false, kHallo, "Schlüssel", "",
-         "The plain text's field holds a text block that was received. To open it, choose "
-         "“Decrypt”.",
-         ""},
+         "This field contains a text block you received. To open it, choose “Decrypt”.", ""},
         {true, badChecksum, "Schlüssel", "",
          "The text block is damaged (its checksum does not match).",
          "Paste the whole text block again, from its BEGIN line to its END line."},
         {true, "", "Schlüssel", kHallo,
          "Decrypted. Simple text block: not protected and not checked for changes. The text "
-         "block was in the plain text's field; it is now in the encrypted text's field.",
+         "block was in the field for your answer; it has been moved to the field for the "
+         "encrypted text.",
          ""},
         {true, std::string(kHallo) + kHallo, "Schlüssel", "",
          "Decrypted. Simple text block: not protected and not checked for changes. The text "
-         "holds 2 text blocks; only the first has been decrypted.",
+         "contains 2 text blocks; only the first one was decrypted.",
          ""},
     };
     for (const TCase& c : cases) {
@@ -84,8 +84,8 @@ TEST(EngineLanguage, EveryAnswerInEnglishWithItsNextStep) {
     }
     tw_language(1);
     EXPECT_EQ(std::string(tw_key_line_break(), std::size_t(tw_key_line_break_length())),
-              "The key holds a line break, which this field cannot hold. Please enter the key "
-              "without the line break.");
+              "The key contains a line break, which this field cannot take. Please enter the key "
+              "without it.");
     tw_language(0);
 }
 

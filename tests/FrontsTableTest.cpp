@@ -129,6 +129,8 @@ TEST_P(Fronts, Window) {
         EXPECT_EQ(box.shown, e.contains("refused")) << box.text.toStdString();
         if (box.shown) {
             EXPECT_TRUE(holds(box.text.toStdString(), e["refused"])) << box.text.toStdString();
+            EXPECT_TRUE(holds(box.informative.toStdString(), e["next"]))
+                << box.informative.toStdString();
         }
         EXPECT_EQ(eingabe->toPlainText(), eingabeBefore);
         EXPECT_EQ(ausgabe->toPlainText(), ausgabeBefore);
@@ -162,6 +164,7 @@ struct TEngineResult {
     std::string field;
     std::string message;
     bool moved;
+    std::string next;
 };
 
 TEngineResult engineRun(const std::string& command, const std::string& eingabe,
@@ -176,7 +179,8 @@ TEngineResult engineRun(const std::string& command, const std::string& eingabe,
     TEngineResult result{tw_kind(r),
                          {tw_field(r), static_cast<std::size_t>(tw_field_length(r))},
                          {tw_message(r), static_cast<std::size_t>(tw_message_length(r))},
-                         tw_moved(r) == 1};
+                         tw_moved(r) == 1,
+                         {tw_next(r), static_cast<std::size_t>(tw_next_length(r))}};
     tw_free(r);
     return result;
 }
@@ -188,6 +192,7 @@ TEST_P(Fronts, Page) {
     if (e.contains("refused")) {
         EXPECT_EQ(result.kind, kWebRefused);
         EXPECT_TRUE(holds(result.message, e["refused"])) << result.message;
+        EXPECT_TRUE(holds(result.next, e["next"])) << result.next;
         return;
     }
     if (e.contains("unchanged")) {

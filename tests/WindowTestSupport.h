@@ -39,6 +39,7 @@ struct TShownBox {
     bool shown = false;
     QString title;
     QString text;
+    QString informative;  // what to do now, under the text
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
     bool modal = false;
@@ -63,13 +64,10 @@ inline TShownBox answerBox(QMessageBox::StandardButton answer,
         if (box == nullptr) {
             return;
         }
-        seen = {true,
-                box->windowTitle(),
-                box->text(),
-                box->icon(),
-                static_cast<int>(box->buttons().size()),
-                box->isModal(),
-                box->parentWidget()};
+        seen = {true,           box->windowTitle(),
+                box->text(),    box->informativeText(),
+                box->icon(),    static_cast<int>(box->buttons().size()),
+                box->isModal(), box->parentWidget()};
         box->button(answer)->click();
     });
     poll.start();

@@ -136,6 +136,26 @@ class WindowTextBlockTest : public QObject {
         QVERIFY(ausgabe->accessibleDescription().isEmpty());
     }
 
+    // After the key box changed, the note says that the block was sealed with the key of the
+    // last Verschlüsseln; and it stands within the field's visible part, clear of the scroll bar.
+    void copyNoteSaysWhichKeySealedTheBlock() {
+        TForm1 form;
+        form.setSealCosts(kSmall);
+        form.show();
+        auto* box = control<QComboBox>(form, "Schluessel");
+        box->setEditText(QString::fromStdString(kKey));
+        auto* ausgabe = control<TAnsiMemo>(form, "Ausgabe");
+        control<TAnsiMemo>(form, "Eingabe")->setText(std::string(4000, 'x') + "\r\n" + kPlain);
+        form.Button1Click();
+        box->setEditText(QStringLiteral("ein anderer"));
+        form.findChild<QAction*>("copyAsTextBlock")->trigger();
+        QCOMPARE(cipher::Decrypt(copiedBlockBytes(), kKey).substr(4002), kPlain);
+        auto* note = control<QLabel>(form, "copiedNote");
+        QVERIFY(note->text().contains(
+            QStringLiteral("Versiegelt mit dem Schlüssel des letzten Verschlüsselns")));
+        QVERIFY(ausgabe->viewport()->geometry().contains(note->geometry()));
+    }
+
     // A sealed block opens with the right key only; with a wrong one nothing changes.
     void sealedBlockDecryptsAndKnowsAWrongKey() {
         TForm1 form;

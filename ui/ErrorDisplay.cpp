@@ -1,5 +1,6 @@
 #include "ui/ErrorDisplay.h"
 
+#include "app/Catalogue.h"
 #include "app/FailureText.h"
 
 #include <QMessageBox>
@@ -9,6 +10,10 @@ void ShowFailure(QWidget* owner, std::exception_ptr failure) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Tarnwort"), QString::fromStdString(text),
                     QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
+    // What to do now, as the page says it, under what happened.
+    const tarnwort::TSaid said =
+        tarnwort::Said(text, tarnwort::TLanguage::German, tarnwort::TFront::Window);
+    box.setInformativeText(QString::fromStdString(said.next));
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

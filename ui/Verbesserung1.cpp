@@ -33,6 +33,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -196,6 +197,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     m_copiedNote->setForegroundRole(QPalette::ToolTipText);
     m_copiedNote->setFrameShape(QFrame::Box);
     m_copiedNote->setMargin(3);
+    m_copiedNote->setWordWrap(true);
     m_copiedNote->hide();
     m_copiedNoteTimer = new QTimer(this);
     m_copiedNoteTimer->setSingleShot(true);
@@ -304,12 +306,24 @@ void TForm1::copyAusgabeAsTextBlock(bool sealed) {
             QString::fromLatin1(block.data(), qsizetype(block.size())));
         // Said on the field, for a few seconds: the copy itself shows nothing. Screen readers
         // hear it as the field's description, which goes with the note.
-        const QString copied =
+        QString copied =
             sealed ? QStringLiteral("Versiegelter Textblock in der Zwischenablage.")
                    : QStringLiteral("Einfacher Textblock in der Zwischenablage (schützt nicht).");
+        // A sender who gives the recipient the key now in the box must know that it is not
+        // the one that opens this block.
+        if (sealed && ownOutput && secret::TSecret(m_key->text()).view() != key) {
+            copied += QStringLiteral(
+                " Versiegelt mit dem Schlüssel des letzten Verschlüsselns, nicht mit dem im "
+                "Schlüsselfeld.");
+        }
         m_copiedNote->setText(copied);
-        m_copiedNote->adjustSize();
-        m_copiedNote->move(ui.Ausgabe->frameWidth() + 4, ui.Ausgabe->frameWidth() + 4);
+        // Within the field's visible part, clear of its scroll bar.
+        const QRect visible = ui.Ausgabe->viewport()->geometry();
+        const int width = std::max(40, visible.width() - 8);
+        m_copiedNote->setFixedWidth(
+            std::min(width, m_copiedNote->fontMetrics().horizontalAdvance(copied) + 16));
+        m_copiedNote->setFixedHeight(m_copiedNote->heightForWidth(m_copiedNote->width()));
+        m_copiedNote->move(visible.left() + 4, visible.top() + 4);
         m_copiedNote->show();
         m_copiedNote->raise();
         ui.Ausgabe->setAccessibleDescription(copied);

@@ -118,11 +118,11 @@
     einfach: "Simple text block (does not protect)",
     verschluesseln: "Encrypt",
     hilfeTitel: "Help",
-    hilfeVersiegelt: "A sealed text block (“BEGIN TARNWORT VERSIEGELT”) protects: without the " +
-                     "key it cannot be read, and any change is noticed.",
-    hilfeEinfach: "A simple text block (“BEGIN TARNWORT”) and a cipher text only keep curious " +
-                  "eyes off.",
-    hilfeSchluessel: "Give the key by another way than the text, for example by phone.",
+    hilfeVersiegelt: "A sealed text block (“BEGIN TARNWORT VERSIEGELT”) is protected: it " +
+                     "cannot be read without the key, and any change to it is detected.",
+    hilfeEinfach: "A simple text block (“BEGIN TARNWORT”) and a bare cipher text only keep " +
+                  "casual readers out.",
+    hilfeSchluessel: "Send the key separately from the text, for example by phone.",
     hilfeGeraet: "Everything happens on this device: the page loads nothing and sends nothing.",
     hilfeTasten: "Keyboard: Ctrl+Enter in a field runs its command; a file can also be dragged " +
                  "onto the page.",

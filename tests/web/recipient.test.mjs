@@ -244,7 +244,7 @@ describe("in English", () => {
   const changed = block.replace(/^(-----BEGIN[^\n]*\n)(.)/, (_, begin, c) => begin + (c === "A" ? "B" : "A"));
   for (const [name, fields, message] of [
     ["a wrong key", { ausgabe: block, schluessel: "falsch" },
-     "The key does not fit, or the text block has been changed."],
+     "Wrong key, or the text block has been changed."],
     ["a changed block", { ausgabe: changed, schluessel: key },
      "The text block is damaged (its checksum does not match)."],
     ["a block opened", { ausgabe: block, schluessel: key }, "Decrypted: sealed text block, unchanged."],
