@@ -10,7 +10,7 @@ WEB     := build-web
 # emcc runs its JavaScript tools with the machine's Node.js, which does not look here itself.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: format all deps deps-window deps-web deps-package package-tree reproducible build test test-plain test-sanitize test-web web bench fuzz run install package clean
+.PHONY: format all cli deps deps-cli deps-window deps-web deps-package package-tree reproducible build test test-plain test-sanitize test-web web bench fuzz run install package clean
 
 all: build
 
@@ -22,6 +22,8 @@ deps-web:
 	@tools/install-deps seite
 deps-package:
 	@tools/install-deps paket
+deps-cli:
+	@tools/install-deps kommandozeile
 
 # Hardened as Debian builds its packages (stack protector, fortified functions, read-only
 # relocations bound at start), for the programs that are installed and packaged.
@@ -97,7 +99,12 @@ bench: deps
 run:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	    echo "make run: Kein Bildschirm (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt)." >&2; \
-	    echo "make run: Ohne Bildschirm startet Tarnwort in einem virtuellen: xvfb-run make run" >&2; \
+	    if command -v xvfb-run >/dev/null 2>&1; then \
+	        echo "make run: Ohne Bildschirm startet Tarnwort in einem virtuellen: xvfb-run make run" >&2; \
+	    else \
+	        echo "make run: Ohne Bildschirm startet Tarnwort in einem virtuellen, den dieser Befehl mitinstalliert:" >&2; \
+	        echo "make run:   tools/install-deps bildschirmlos && xvfb-run make run" >&2; \
+	    fi; \
 	    exit 1; \
 	fi
 	@tools/install-deps fenster
@@ -107,6 +114,14 @@ run:
 	$(RUN)/ui/tarnwort
 
 # What make package packs, installed here: the same build, in the same tree.
+# The command line alone, in a build of its own, with only what it needs: no Qt, no tests.
+CLI := build-cli
+cli: deps-cli
+	$(HARDENED) cmake -S . -B $(CLI) $(GEN) $(INSTALLED) -DTARNWORT_WINDOW=OFF -DTARNWORT_BENCH=OFF \
+	    -DTARNWORT_PACKAGING=OFF >/dev/null
+	cmake --build $(CLI) -j $(JOBS) --target tarnwort-cli
+	@echo "cli: $(CLI)/cli/tarnwort-cli"
+
 install: package-tree
 	cmake --install $(PACKAGE)
 
@@ -142,7 +157,7 @@ fuzz: deps
 	cd $(SAN) && ctest --output-on-failure -j $(JOBS) -R '^fuzz_'
 
 clean:
-	rm -rf $(BUILD) $(RUN) $(SAN) $(RELEASE) $(PACKAGE) $(WEB)
+	rm -rf $(BUILD) $(RUN) $(SAN) $(RELEASE) $(PACKAGE) $(WEB) $(CLI)
 
 format:
 	git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs clang-format -i

@@ -64,7 +64,16 @@ const char* const kHelpText =
     "Der Schlüssel wird nie auf der Befehlszeile angegeben, da andere Benutzer die Argumente\n"
     "eines Prozesses lesen können.\n"
     "\n"
-    "Exit-Status: 0 Erfolg, 1 abgelehnter oder fehlgeschlagener Lauf, 2 falscher Aufruf.\n";
+    "Exit-Status: 0 Erfolg, 1 abgelehnter oder fehlgeschlagener Lauf, 2 falscher Aufruf.\n"
+    "\n"
+    "Beispiele:\n"
+    "  tarnwort-cli encrypt brief.txt -o brief.block\n"
+    "                     verschlüsselt eine Datei; fragt zweimal nach dem Schlüssel\n"
+    "  tarnwort-cli decrypt brief.block\n"
+    "                     zeigt den Klartext eines erhaltenen Textblocks (auch einer ganzen\n"
+    "                     gespeicherten Mail) am Bildschirm; fragt einmal\n"
+    "  tarnwort-cli encrypt --key-file schluessel.txt < brief.txt > brief.block\n"
+    "                     in einem Skript: der Schlüssel aus einer Datei, ohne Abfrage\n";
 
 const char* const kVersionText = "tarnwort-cli " TARNWORT_VERSION "\n";
 
@@ -138,6 +147,35 @@ std::string_view closestOption(std::string_view arg) {
     return closest;
 }
 
+// The first word is the command, never a key: one within two edits of a command, in English or
+// in German, is named with the command meant; any other is not repeated, as it may be a file
+// given without its command.
+TUsageError unknownCommand(std::string_view arg) {
+    struct TCommand {
+        std::string_view word;
+        std::string_view command;
+    };
+    constexpr TCommand kCommands[] = {{"encrypt", "encrypt"},
+                                      {"decrypt", "decrypt"},
+                                      {"verschluesseln", "encrypt"},
+                                      {"entschluesseln", "decrypt"}};
+    std::string_view meant;
+    std::size_t best = 3;
+    for (const TCommand& c : kCommands) {
+        if (const std::size_t d = distance(arg, c.word); d < best) {
+            meant = c.command;
+            best = d;
+        }
+    }
+    if (!meant.empty()) {
+        return TUsageError("Unbekannter Befehl „" + std::string(arg) + "“. Meinten Sie „" +
+                           std::string(meant) + "“?");
+    }
+    return TUsageError(
+        "Unbekanntes Argument an Stelle 1 (es wird nicht wiederholt, da es ein Schlüssel sein "
+        "könnte); zuerst „encrypt“ oder „decrypt“ angeben.");
+}
+
 // The refusal of an option that does not exist: named, with the closest one.
 TUsageError unknownOption(std::string_view arg) {
     std::string message = "Unbekannte Option „" + std::string(arg) + "“.";
@@ -205,6 +243,8 @@ TCliOptions ParseCliOptions(int argc, const char* const* argv) {
             } else if (haveCommand && !options.in) {
                 options.in = std::string(arg);  // the input file as a plain argument
                 options.inArgument = i;
+            } else if (!haveCommand && !onlyFiles) {
+                throw unknownCommand(arg);
             } else {
                 // Not repeated: it may be a key typed in the wrong place.
                 throw TUsageError("Unbekanntes Argument an Stelle " + std::to_string(i) +

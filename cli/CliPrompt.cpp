@@ -212,18 +212,27 @@ std::optional<TSecret> PromptKey(bool twice) {
     std::optional<TSecret> key;
     {
         const TQuietTerminal quiet(tty.get(), device.get(), saved);
-        SetPromptText("Schlüssel: ");
-        writeAll(tty.get(), "Schlüssel: ");
-        key = readLine(tty.get(), saved);
-        writeAll(tty.get(), "\n");  // the line that Enter or Ctrl+D did not end on the screen
-        if (twice) {
+        // A mistyped repetition is asked for again, both keys, as often as people expect.
+        constexpr int kAttempts = 3;
+        for (int attempt = 1;; ++attempt) {
+            SetPromptText("Schlüssel: ");
+            writeAll(tty.get(), "Schlüssel: ");
+            key = readLine(tty.get(), saved);
+            writeAll(tty.get(), "\n");  // the line that Enter or Ctrl+D did not end
+            if (!twice) {
+                break;
+            }
             SetPromptText("Schlüssel wiederholen: ");
             writeAll(tty.get(), "Schlüssel wiederholen: ");
             const TSecret again = readLine(tty.get(), saved);
             writeAll(tty.get(), "\n");
-            if (again.view() != key->view()) {
-                throw TCommandError("Die Schlüssel stimmen nicht überein.");
+            if (again.view() == key->view()) {
+                break;
             }
+            if (attempt == kAttempts) {
+                throw TCommandError("Die Schlüssel stimmen nicht überein (dreimal).");
+            }
+            writeAll(tty.get(), "Die Schlüssel stimmen nicht überein; bitte noch einmal.\n");
         }
     }
     return key;

@@ -408,18 +408,31 @@ TEST_F(CliPrompt, StopAndContinueBeginTheHiddenAnswerAgain) {
     EXPECT_TRUE(echoes());
 }
 
-// Encrypt asks twice, since a mistyped key makes a sealed block unopenable.
-TEST_F(CliPrompt, EncryptRefusesTwoDifferentKeys) {
-    const pid_t pid = startOnTerminal({"encrypt"}, "Text");
-    screenUntil("Schlüssel: ");
-    type("Wiesen\n");
-    screenUntil("Schlüssel wiederholen: ");
-    type("Wiesem\n");
-    const TResult r = finish(pid);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tarnwort-cli: Die Schlüssel stimmen nicht überein.\n");
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(echoes());
+// Encrypt asks twice, since a mistyped key makes a sealed block unopenable; a mismatch is
+// asked for again, up to three times, and the keys that match at last are the key.
+TEST_F(CliPrompt, EncryptAsksAgainAfterTwoDifferentKeys) {
+    for (const int mismatches : {1, 3}) {
+        m_screen.clear();
+        const pid_t pid = startOnTerminal({"encrypt"}, "Text");
+        for (int attempt = 1; attempt <= std::min(mismatches + 1, 3); ++attempt) {
+            const std::string asked = screenUntil("Schlüssel: ");
+            EXPECT_EQ(asked.find("bitte noch einmal.") != std::string::npos, attempt > 1);
+            type("Wiesen\n");
+            screenUntil("Schlüssel wiederholen: ");
+            m_screen.clear();
+            type(attempt <= mismatches ? "Wiesem\n" : "Wiesen\n");
+        }
+        const TResult r = finish(pid);
+        if (mismatches == 3) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "tarnwort-cli: Die Schlüssel stimmen nicht überein (dreimal).\n");
+            EXPECT_EQ(r.out, "");
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(withKey({"decrypt"}, r.out).out, "Text");
+        }
+        EXPECT_TRUE(echoes());
+    }
 }
 
 // Two prompting runs in one pipe on one terminal: decrypt waits for its block, and each

@@ -649,10 +649,40 @@ TEST_F(Cli, SaysWhatProtectsTheText) {
     }
 }
 
-TEST_F(Cli, HelpIsGerman) {
+TEST_F(Cli, HelpIsGermanAndEndsWithExamples) {
     const TResult r = run({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Aufruf: tarnwort-cli encrypt|decrypt"), std::string::npos);
+    const std::size_t examples = r.out.find("\nBeispiele:\n");
+    ASSERT_NE(examples, std::string::npos);
+    for (const char* example :
+         {"tarnwort-cli encrypt brief.txt -o brief.block", "tarnwort-cli decrypt brief.block",
+          "tarnwort-cli encrypt --key-file schluessel.txt"}) {
+        EXPECT_NE(r.out.find(example, examples), std::string::npos) << example;
+    }
+}
+
+// The first word is the command: a near miss, in English or German, is named with the command
+// meant; any other word there is not repeated.
+TEST_F(Cli, AMistypedCommandIsNamedWithTheOneMeant) {
+    const struct {
+        const char* word;
+        const char* message;
+    } cases[] = {
+        {"encrpyt", "Unbekannter Befehl „encrpyt“. Meinten Sie „encrypt“?"},
+        {"decryp", "Unbekannter Befehl „decryp“. Meinten Sie „decrypt“?"},
+        {"verschlüsseln", "Unbekannter Befehl „verschlüsseln“. Meinten Sie „encrypt“?"},
+        {"entschluesseln", "Unbekannter Befehl „entschluesseln“. Meinten Sie „decrypt“?"},
+        {"Geheim6", "Unbekanntes Argument an Stelle 1 (es wird nicht wiederholt"},
+    };
+    for (const auto& c : cases) {
+        const TResult r = run({c.word, "brief.txt"});
+        EXPECT_EQ(r.status, 2) << c.word;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (std::string(c.word) == "Geheim6") {
+            EXPECT_EQ(r.err.find("Geheim6"), std::string::npos) << r.err;
+        }
+    }
 }
 
 }  // namespace
