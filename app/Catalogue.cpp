@@ -51,6 +51,7 @@ struct TEntry {
     std::string_view german;
     std::string_view english;
     TNext next = kNone;
+    bool aboutKey = false;  // the key is what to mend
 };
 
 // Each message as the layers word it; {} stands for what varies.
@@ -86,9 +87,10 @@ const TEntry kEntries[] = {
     {"Der Schlüssel enthält einen Zeilenumbruch, den dieses Feld nicht halten kann. Bitte den "
      "Schlüssel ohne Zeilenumbruch eingeben.",
      "The key contains a line break, which this field cannot take. Please enter the key without "
-     "it."},
+     "it.",
+     kNone, true},
     // The refusals.
-    {"Bitte einen Schlüssel eingeben.", "Please enter a key."},
+    {"Bitte einen Schlüssel eingeben.", "Please enter a key.", kNone, true},
     {"Der Text ist zu lang: höchstens 2147483647 Zeichen sind möglich.",
      "The text is too long: at most 2147483647 characters are possible."},
     {"Das Zeichen „{}“ in Zeile {}, Spalte {} gibt es im Zeichensatz Windows-1252 nicht.",
@@ -100,10 +102,11 @@ const TEntry kEntries[] = {
      kOtherKey},
     {"Die Eingabe ist kein gültiges UTF-8 (Byte {}).", "The input is not valid UTF-8 (byte {}).",
      kPasteAgain},
-    {"Der Schlüssel ist kein gültiges UTF-8.", "The key is not valid UTF-8."},
+    {"Der Schlüssel ist kein gültiges UTF-8.", "The key is not valid UTF-8.", kNone, true},
     {"Der Schlüssel enthält ein Zeichen, das es im Zeichensatz Windows-1252 nicht gibt.",
      "The key contains a character that is not in the Windows-1252 character set.",
-     {"Den Schlüssel ohne dieses Zeichen eingeben.", "Enter the key without this character."}},
+     {"Den Schlüssel ohne dieses Zeichen eingeben.", "Enter the key without this character."},
+     true},
     {"Der Textblock ist beschädigt (Prüfsumme fehlt).",
      "The text block is damaged (its checksum is missing).", kPasteAgain},
     {"Der Textblock ist beschädigt (Prüfsumme unlesbar).",
@@ -125,7 +128,7 @@ const TEntry kEntries[] = {
     {"Für diesen Textblock reicht der freie Arbeitsspeicher nicht ({} MiB nötig).",
      "There is not enough free memory for this text block ({} MiB needed).", kFreeMemory},
     {"Der Schlüssel passt nicht, oder der Textblock wurde verändert.",
-     "Wrong key, or the text block has been changed.", kCheckKey},
+     "Wrong key, or the text block has been changed.", kCheckKey, true},
     // The failures that no rule names.
     {"Zu wenig Arbeitsspeicher.", "Not enough memory.", kFreeMemory},
     {"Der Text ist zu lang für den verfügbaren Speicher.",
@@ -197,7 +200,8 @@ TSaid Said(std::string_view german, TLanguage language, TFront front) {
                                : front == TFront::Window && entry.next.window != nullptr
                                    ? entry.next.window
                                    : entry.next.german;
-            return {english ? filled(entry.english, *holes) : std::string(german), next, true};
+            return {english ? filled(entry.english, *holes) : std::string(german), next, true,
+                    entry.aboutKey};
         }
     }
     return {std::string(german), {}, false};

@@ -12,9 +12,10 @@ namespace tarnwort {
 enum class TLanguage { German, English };
 
 struct TSaid {
-    std::string text;    // the message in the language asked for
-    std::string next;    // what to do now, in the same language; empty where nothing is to do
-    bool known = false;  // whether the catalogue holds the message (else text is the German)
+    std::string text;       // the message in the language asked for
+    std::string next;       // what to do now, in the same language; empty where nothing is to do
+    bool known = false;     // whether the catalogue holds the message (else text is the German)
+    bool aboutKey = false;  // whether the key is what to mend (else the text)
 };
 
 // The front that shows the message: the next step names what the user has there (the page's

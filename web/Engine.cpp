@@ -31,26 +31,54 @@
 
 struct TWebResult {
     int kind = kWebRefused;
-    std::string field;    // empty unless the destination changes
-    std::string message;  // for #meldung (UTF-8)
-    std::string next;     // what to do after a refusal
-    bool moved = false;   // the block came from Eingabe and goes to Ausgabe
+    std::string field;  // empty unless the destination changes
+    // What the command says, as the layers word it (German sentences), and the sentence whose
+    // next step the page shows; rendered by the catalogue in both languages at the end, so that
+    // the page can show the message again in the other one.
+    std::vector<std::string> sentences;
+    std::string nextOf;
+    std::string message[2];  // for #meldung (UTF-8): German, English
+    std::string next[2];     // what to do now
+    bool moved = false;      // the block came from Eingabe and goes to Ausgabe
+    bool mendKey = false;    // the key field is what to mend
 };
 
 namespace {
 
 using tarnwort::TCipherOrigin;
+using tarnwort::TLanguage;
 
-TWebResult answer(int kind, std::string field, std::string message) {
+TWebResult answer(int kind, std::string field, std::vector<std::string> sentences,
+                  std::string nextOf = {}) {
     TWebResult result;
     result.kind = kind;
     result.field = std::move(field);
-    result.message = std::move(message);
+    result.sentences = std::move(sentences);
+    result.nextOf = std::move(nextOf);
     return result;
 }
 
-// The language of the page, in which every message is given.
-tarnwort::TLanguage g_language = tarnwort::TLanguage::German;
+// The result's words in both languages, by the one catalogue.
+TWebResult rendered(TWebResult result) {
+    for (const TLanguage language : {TLanguage::German, TLanguage::English}) {
+        const auto at = static_cast<std::size_t>(language == TLanguage::English);
+        std::string& message = result.message[at];
+        for (const std::string& sentence : result.sentences) {
+            if (!sentence.empty()) {
+                message += (message.empty() ? "" : " ") + tarnwort::Said(sentence, language).text;
+            }
+        }
+        if (!result.nextOf.empty()) {
+            const tarnwort::TSaid said = tarnwort::Said(result.nextOf, language);
+            result.next[at] = said.next;
+            result.mendKey = said.aboutKey;
+        }
+    }
+    return result;
+}
+
+// The language of the page, in which tw_message gives the message.
+TLanguage g_language = TLanguage::German;
 
 std::string say(std::string_view german) {
     return tarnwort::Said(german, g_language).text;
@@ -73,40 +101,29 @@ secret::TSecret keyOf(std::string_view utf8) {
     return secret::TSecret(tarnwort::utf8text::KeyBytesFromUtf8(utf8, false));
 }
 
-// The message and the notices after it, each in the page's language.
-std::string saying(std::string_view message, std::vector<std::string> notices = {}) {
-    std::string said = say(message);
-    for (const std::string& notice : notices) {
-        if (!notice.empty()) {
-            said.append(" ").append(say(notice));
-        }
-    }
-    return said;
-}
-
 TWebResult encrypt(std::string eingabe, std::string_view keyUtf8, bool simple) {
     std::string plain = tarnwort::utf8text::BytesFromUtf8(std::move(eingabe));
     const secret::TSecret key = keyOf(keyUtf8);
     const std::int32_t n = tarnwort::TextLength(plain.size());
     if (plain.empty()) {
-        return answer(kWebNothing, {}, say(tarnwort::kNothingToEncrypt));
+        return answer(kWebNothing, {}, {std::string(tarnwort::kNothingToEncrypt)});
     }
     // A block received and pasted here is opened, not encrypted again: the recipient pressed
     // the wrong button.
     if (tarnwort::HoldsBlockLine(plain)) {
-        return answer(kWebNothing, {}, say(tarnwort::kBlockInPlainField));
+        return answer(kWebNothing, {}, {std::string(tarnwort::kBlockInPlainField)});
     }
     tarnwort::CheckBeforeEncrypt(plain, n, key.view());
     std::string cipherText = cipher::Encrypt(plain, key.view());
     secret::Wipe(plain);
     if (simple) {
         return answer(kWebSimple, textblock::Write(cipherText),
-                      say("Verschlüsselt: einfacher Textblock (schützt nicht)."));
+                      {"Verschlüsselt: einfacher Textblock (schützt nicht)."});
     }
     const std::string_view warning = tarnwort::ShippedKeyWarning(key.view());
     tellDeriving();
     return answer(kWebSealed, tarnwort::SealedTextBlock(cipherText, key.view()),
-                  saying("Verschlüsselt: versiegelter Textblock.", {std::string(warning)}));
+                  {"Verschlüsselt: versiegelter Textblock.", std::string(warning)});
 }
 
 // Decrypts Ausgabe; where it is empty and the block was pasted into Eingabe, that block, which
@@ -117,7 +134,7 @@ TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_vi
         ausgabe = eingabe;
     }
     if (ausgabe.empty()) {
-        return answer(kWebNothing, {}, say(tarnwort::kNothingToDecrypt));
+        return answer(kWebNothing, {}, {std::string(tarnwort::kNothingToDecrypt)});
     }
     tarnwort::TCipherSource source(
         std::move(ausgabe), tarnwort::TLookFor::BlockOrUncheckedCipherText,
@@ -130,27 +147,28 @@ TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_vi
     tarnwort::TextLength(cipherText.size());
     tarnwort::RefuseEmptyKey(cipherText, key.view());
     if (cipherText.empty()) {
-        return answer(kWebNothing, {}, say(tarnwort::kNothingToDecrypt));
+        return answer(kWebNothing, {}, {std::string(tarnwort::kNothingToDecrypt)});
     }
     std::string plain = cipher::Decrypt(cipherText, key.view());
     const TCipherOrigin origin = source.origin();
-    std::vector<std::string> notices = source.notices();
+    std::vector<std::string> sentences = {
+        origin == TCipherOrigin::SealedBlock ? "Entschlüsselt: versiegelter Textblock, unverändert."
+                                             : "Entschlüsselt."};
+    for (std::string& notice : source.notices()) {
+        sentences.push_back(std::move(notice));
+    }
     if (moved) {
-        notices.emplace_back(tarnwort::kBlockMoved);
+        sentences.emplace_back(tarnwort::kBlockMoved);
     }
-    TWebResult result = answer(origin == TCipherOrigin::SealedBlock   ? kWebSealed
-                               : origin == TCipherOrigin::SimpleBlock ? kWebSimple
-                                                                      : kWebRaw,
-                               tarnwort::utf8text::ShownUtf8(plain),
-                               saying(origin == TCipherOrigin::SealedBlock
-                                          ? "Entschlüsselt: versiegelter Textblock, unverändert."
-                                          : "Entschlüsselt.",
-                                      std::move(notices)));
+    // Where nothing was checked, what to do if the result does not read.
+    TWebResult result =
+        answer(origin == TCipherOrigin::SealedBlock   ? kWebSealed
+               : origin == TCipherOrigin::SimpleBlock ? kWebSimple
+                                                      : kWebRaw,
+               tarnwort::utf8text::ShownUtf8(plain), std::move(sentences),
+               origin == TCipherOrigin::CipherText ? std::string(tarnwort::kNoBlockNotice)
+                                                   : std::string());
     result.moved = moved;
-    if (origin == TCipherOrigin::CipherText) {
-        // Nothing was checked: what to do where the result does not read.
-        result.next = tarnwort::Said(tarnwort::kNoBlockNotice, g_language).next;
-    }
     secret::Wipe(plain);
     return result;
 }
@@ -158,13 +176,12 @@ TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_vi
 template <class Run>
 TWebResult* guarded(Run run) {
     try {
-        return new TWebResult(run());
+        return new TWebResult(rendered(run()));
     } catch (...) {
         try {
-            tarnwort::TSaid said = tarnwort::Said(
-                tarnwort::WithFullStop(tarnwort::FailureText(std::current_exception())),
-                g_language);
-            return new TWebResult{kWebRefused, {}, std::move(said.text), std::move(said.next)};
+            std::string failure =
+                tarnwort::WithFullStop(tarnwort::FailureText(std::current_exception()));
+            return new TWebResult(rendered(answer(kWebRefused, {}, {failure}, failure)));
         } catch (...) {
             return nullptr;  // no memory even for the message: the worker says so
         }
@@ -199,23 +216,38 @@ TW_EXPORT const char* tw_field(const TWebResult* r) {
 TW_EXPORT int tw_field_length(const TWebResult* r) {
     return static_cast<int>(r->field.size());
 }
+TW_EXPORT const char* tw_message_in(const TWebResult* r, int english) {
+    return r->message[english != 0 ? 1 : 0].data();
+}
+TW_EXPORT int tw_message_in_length(const TWebResult* r, int english) {
+    return static_cast<int>(r->message[english != 0 ? 1 : 0].size());
+}
+TW_EXPORT const char* tw_next_in(const TWebResult* r, int english) {
+    return r->next[english != 0 ? 1 : 0].data();
+}
+TW_EXPORT int tw_next_in_length(const TWebResult* r, int english) {
+    return static_cast<int>(r->next[english != 0 ? 1 : 0].size());
+}
 TW_EXPORT const char* tw_message(const TWebResult* r) {
-    return r->message.data();
+    return tw_message_in(r, g_language == TLanguage::English);
 }
 TW_EXPORT int tw_message_length(const TWebResult* r) {
-    return static_cast<int>(r->message.size());
+    return tw_message_in_length(r, g_language == TLanguage::English);
 }
 TW_EXPORT const char* tw_next(const TWebResult* r) {
-    return r->next.data();
+    return tw_next_in(r, g_language == TLanguage::English);
 }
 TW_EXPORT int tw_next_length(const TWebResult* r) {
-    return static_cast<int>(r->next.size());
+    return tw_next_in_length(r, g_language == TLanguage::English);
+}
+TW_EXPORT int tw_mend_key(const TWebResult* r) {
+    return r->mendKey ? 1 : 0;
 }
 TW_EXPORT int tw_moved(const TWebResult* r) {
     return r->moved ? 1 : 0;
 }
 TW_EXPORT void tw_language(int english) {
-    g_language = english ? tarnwort::TLanguage::English : tarnwort::TLanguage::German;
+    g_language = english ? TLanguage::English : TLanguage::German;
 }
 TW_EXPORT void tw_free(TWebResult* r) {
     if (r) {

@@ -26,6 +26,14 @@ int tw_message_length(const TWebResult* r);
 const char* tw_next(const TWebResult* r);  // after a refusal, what to do now (UTF-8)
 int tw_next_length(const TWebResult* r);
 int tw_moved(const TWebResult* r);
+// The message and the next step in the language asked for (1: English), so that the page can
+// show them again in the other one.
+const char* tw_message_in(const TWebResult* r, int english);
+int tw_message_in_length(const TWebResult* r, int english);
+const char* tw_next_in(const TWebResult* r, int english);
+int tw_next_in_length(const TWebResult* r, int english);
+// After a refusal: whether the key is what to mend (1), else the text.
+int tw_mend_key(const TWebResult* r);
 // The language of every message from now on: German (0) or English (1).
 void tw_language(int english);
 // The result's plain text is wiped before its memory is given back.

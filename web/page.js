@@ -17,7 +17,10 @@
   // text is saved as a file. The largest file that the page opens at all:
   const kFieldLimit = 1 << 20;
   const kFileLimit = 64 * 1024 * 1024;
-  const mib = (characters) => (characters / 1048576).toFixed(1);
+  // Sizes in the page's language ("2,0 MiB" on the German page).
+  const mib = (characters) => new Intl.NumberFormat(language, {
+    minimumFractionDigits: 1, maximumFractionDigits: 1,
+  }).format(characters / 1048576);
 
   const words = {
     de: {
@@ -45,13 +48,14 @@
                           "tarnwort-cli. Nichts wurde geändert.",
       held: ([name, size]) => `Die Datei „${name}“ (${size} MiB) ist geöffnet, aber zu groß, ` +
                               "um sie hier zu zeigen; „Entschlüsseln“ liest sie.",
-      plainTooLarge: (size) => `Der entschlüsselte Text (${size} MiB) ist zu groß für das ` +
-                               "Feld: mit „Als Datei speichern“ speichern.",
+      plainTooLarge: (size) => `Der entschlüsselte Text (${mib(size)} MiB) ist zu groß für ` +
+                               "das Feld: mit „Als Datei speichern“ speichern.",
       pasteTooLarge: "Der Text ist zu groß zum Einfügen (mehr als 1 MiB). Ihn als Datei " +
                      "speichern und mit „Datei öffnen“ öffnen.",
       fileNamePlain: "tarnwort-klartext.txt",
       unreadable: (name) => `Die Datei „${name}“ ließ sich nicht lesen; nichts wurde geändert.`,
       saved: (name) => `Der Textblock wird als „${name}“ gespeichert.`,
+      savedPlain: (name) => `Der entschlüsselte Text wird als „${name}“ gespeichert.`,
       shared: "Der Textblock wurde geteilt.",
       restored: "Der vorige Text steht wieder im Feld.",
       undoOffer: "Der vorige Text des Felds lässt sich mit „Rückgängig“ zurückholen.",
@@ -81,13 +85,14 @@
                           "opened by tarnwort-cli. Nothing was changed.",
       held: ([name, size]) => `The file “${name}” (${size} MiB) is open, but too large to ` +
                               "show here; “Decrypt” reads it.",
-      plainTooLarge: (size) => `The decrypted text (${size} MiB) is too large for the field: ` +
-                               "save it with “Save as file”.",
+      plainTooLarge: (size) => `The decrypted text (${mib(size)} MiB) is too large for the ` +
+                               "field: save it with “Save as file”.",
       pasteTooLarge: "The text is too large to paste (more than 1 MiB). Save it as a file and " +
                      "open it with “Open file”.",
       fileNamePlain: "tarnwort-plain-text.txt",
       unreadable: (name) => `The file “${name}” could not be read; nothing was changed.`,
-      saved: (name) => `The text block is saved as “${name}”.`,
+      saved: (name) => `The text block is being saved as “${name}”.`,
+      savedPlain: (name) => `The decrypted text is being saved as “${name}”.`,
       shared: "The text block has been shared.",
       restored: "The previous text is back in the field.",
       undoOffer: "The field's previous text can be brought back with “Undo”.",
@@ -136,10 +141,35 @@
     german[element.dataset.tPlaceholder] = element.placeholder;
   }
 
-  let language = (navigator.languages?.[0] ?? navigator.language ?? "de")
-    .toLowerCase().startsWith("de") ? "de" : "en";
+  // The language chosen last time (kept where the browser keeps storage for a local file, else
+  // in the address as #en or #de), else the browser's.
+  const kept = () => {
+    const fromAddress = /^#(de|en)$/.exec(location.hash)?.[1];
+    if (fromAddress) {
+      return fromAddress;
+    }
+    try {
+      return localStorage.getItem("tarnwort-sprache");
+    } catch {
+      return null;
+    }
+  };
+  let language = kept() ?? ((navigator.languages?.[0] ?? navigator.language ?? "de")
+    .toLowerCase().startsWith("de") ? "de" : "en");
+  function keepLanguage() {
+    try {
+      localStorage.setItem("tarnwort-sprache", language);
+      if (/^#(de|en)$/.test(location.hash)) {
+        history.replaceState(null, "", location.pathname + location.search + "#" + language);
+      }
+    } catch {
+      history.replaceState(null, "", location.pathname + location.search + "#" + language);
+    }
+  }
   const t = () => words[language];
-  let lastSaid = null;  // the page's own last message, said again in the other language
+  // The last message, said again in the other language: the page's own (by its words) or a
+  // command's (in both languages, from the engine).
+  let lastSaid = null;
 
   function showLanguage() {
     const texts = language === "de" ? german : english;
@@ -154,16 +184,24 @@
     const switcher = $("sprache");
     switcher.textContent = t().sprache;
     switcher.lang = language === "de" ? "en" : "de";
-    if (lastSaid) {
-      say(lastSaid.words(), { failed: lastSaid.failed, own: lastSaid.words });
+    if (lastSaid?.own) {
+      say(lastSaid.own(), { ...lastSaid, own: lastSaid.own });
+    } else if (lastSaid?.both) {
+      const { message, next } = lastSaid.both[language];
+      say(message, { ...lastSaid, next: lastSaid.nextOwn ? lastSaid.nextOwn() : next });
+      offerUndo();
+    }
+    if (held) {
+      $("gehalten").textContent = t().held([held.name, mib(held.text.length)]);
     }
   }
 
   // A message in #meldung: a refusal is an alert, marked by a sign and its frame as well as by
   // colour, with what to do next.
   // A warning is a result that the user should look at before trusting it.
-  function say(text, { failed = false, warned = false, next = "", own = null } = {}) {
-    lastSaid = own ? { words: own, failed } : null;
+  function say(text, { failed = false, warned = false, next = "", own = null, both = null,
+                       nextOwn = null } = {}) {
+    lastSaid = own || both ? { own, both, failed, warned, nextOwn } : null;
     meldung.setAttribute("role", failed ? "alert" : "status");
     meldung.classList.toggle("fehler", failed);
     meldung.classList.toggle("warnung", warned && !failed);
@@ -176,7 +214,37 @@
   const sayOwn = (name, { failed = false, arg } = {}) => {
     const words = () => (typeof t()[name] === "function" ? t()[name](arg) : t()[name]);
     say(words(), { failed, own: words });
+    if (failed) {
+      messageIntoView();
+    }
   };
+
+  // The message on the screen, also where the on-screen keyboard covers the lower part of it.
+  function messageIntoView() {
+    const viewport = window.visualViewport;
+    const height = viewport?.height ?? window.innerHeight;
+    const r = meldung.getBoundingClientRect();
+    const top = viewport?.offsetTop ?? 0;
+    if (r.top < top + 4 || r.bottom > top + height - 4) {
+      window.scrollBy(0, r.top - top - Math.max(8, (height - r.height) / 3));
+    }
+  }
+
+  // The fields grow with their text, up to the screen's height (on a phone the letter is read
+  // in the page, not in a small box), and never below their least height.
+  function fit(field) {
+    const most = Math.max(160, (window.visualViewport?.height ?? window.innerHeight) - 24);
+    field.style.height = "auto";
+    field.style.height = Math.min(field.scrollHeight + 2, most) + "px";
+  }
+  const fitFields = () => {
+    fit(eingabe);
+    fit(ausgabe);
+  };
+  for (const field of [eingabe, ausgabe]) {
+    field.addEventListener("input", () => fit(field));
+  }
+  window.addEventListener("resize", fitFields);
 
   // A field's text replaced by the page; what the user had put there can be brought back.
   let undo = null;
@@ -185,6 +253,7 @@
       undo = { field, text: field.value };
     }
     field.value = text;
+    fit(field);
   }
   function offerUndo() {
     if (undo) {
@@ -198,6 +267,7 @@
   $("rueckgaengig").addEventListener("click", () => {
     if (undo) {
       undo.field.value = undo.text;
+      fit(undo.field);
       undo.field.focus();
       undo = null;
       sayOwn("restored");
@@ -339,7 +409,17 @@
     } else {
       // A text without a block was decrypted, and nothing checked it.
       const warned = !encrypting && answer.kind === kRaw;
-      say(answer.message, { failed: answer.kind === kRefused, warned, next: answer.next });
+      const both = answer.words ?? null;
+      say(both?.[language].message ?? answer.message,
+          { failed: answer.kind === kRefused, warned, next: both?.[language].next ?? answer.next,
+            both });
+    }
+    if (!done) {
+      // The field to mend focused (the key after a wrong or missing key), and the message
+      // beside it in view.
+      const mend = answer.mendKey ? schluessel : encrypting ? eingabe : ausgabe;
+      mend.focus({ preventScroll: true });
+      messageIntoView();
     }
     if (done) {
       const destination = encrypting ? ausgabe : eingabe;
@@ -348,13 +428,17 @@
         // Too large to be laid out in its field: saved as a file instead, on the user's word.
         result = { plain: answer.field };
         showResultActions();
-        say(answer.message, { next: t().plainTooLarge(mib(answer.field.length)) });
+        const size = answer.field.length;
+        const nextOwn = () => t().plainTooLarge(size);
+        say(answer.words?.[language].message ?? answer.message,
+            { next: nextOwn(), both: answer.words ?? null, nextOwn });
         $("speichern").focus();
       } else {
         if (answer.moved) {
           // The block was in the plain text's field; it goes where received texts stand.
           ausgabe.value = before.eingabe;
           eingabe.value = answer.field;
+          fitFields();
         } else {
           replace(destination, answer.field);
         }
@@ -413,9 +497,7 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    if (!plain) {
-      sayOwn("saved", { arg: name });
-    }
+    sayOwn(plain ? "savedPlain" : "saved", { arg: name });
     showResultActions();
   });
   $("teilen").addEventListener("click", async () => {
@@ -524,7 +606,8 @@
     const pasted = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
     if (/[\r\n]/.test(pasted) && keyLineBreak) {
       event.preventDefault();
-      say(keyLineBreak[language], { failed: true });
+      say(keyLineBreak[language], { failed: true, own: () => keyLineBreak[language] });
+      messageIntoView();
     }
   });
   schluessel.addEventListener("keydown", (event) => {
@@ -547,6 +630,7 @@
   }
   $("sprache").addEventListener("click", () => {
     language = language === "de" ? "en" : "de";
+    keepLanguage();
     showLanguage();
   });
 

@@ -47,11 +47,18 @@ function run({ op, text, other, key, simple, english }) {
     return { kind: 0, field: "", message: null, next: "", moved: false };
   }
   try {
+    // The words in both languages, so that the page can say them again in the other one.
+    const said = (language) => ({
+      message: take(engine._tw_message_in(result, language), engine._tw_message_in_length(result, language)),
+      next: take(engine._tw_next_in(result, language), engine._tw_next_in_length(result, language)),
+    });
     return {
       kind: engine._tw_kind(result),
       field: take(engine._tw_field(result), engine._tw_field_length(result)),
       message: take(engine._tw_message(result), engine._tw_message_length(result)),
       next: take(engine._tw_next(result), engine._tw_next_length(result)),
+      words: { de: said(0), en: said(1) },
+      mendKey: engine._tw_mend_key(result) === 1,
       moved: engine._tw_moved(result) === 1,
     };
   } finally {

@@ -68,8 +68,19 @@ export async function withScheme(browser, scheme, open) {
 
 // The browser's language is German unless one is given: the page follows it.
 export async function openPage(browser, url = pageUrl,
-                               { withoutSimd = false, language = "de", watchWorkers = false } = {}) {
+                               { withoutSimd = false, language = "de", watchWorkers = false,
+                                 keptLanguage = false } = {}) {
   const page = await browser.newPage();
+  // Each page as a first visit, unless a test looks at the language kept from an earlier one.
+  if (!keptLanguage) {
+    await page.evaluateOnNewDocument(() => {
+      try {
+        localStorage.removeItem("tarnwort-sprache");
+      } catch {
+        // No storage for a local file here: nothing was kept.
+      }
+    });
+  }
   if (watchWorkers) {
     // Every worker the page starts, whether it was given a command and whether it was ended.
     await page.evaluateOnNewDocument(() => {

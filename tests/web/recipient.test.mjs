@@ -9,7 +9,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { createRequire } from "node:module";
-import { browserName, command, fill, idle, launch, openPage, withScheme } from "./browser.mjs";
+import { browserName, command, fill, idle, launch, openPage, pageUrl, withScheme } from "./browser.mjs";
 
 const cli = process.env.TARNWORT_CLI ?? path.resolve("../../build/cli/tarnwort-cli");
 const key = "Gärtnerei am Fluss";
@@ -188,7 +188,7 @@ describe("texts too large for a field", () => {
     await fill(page, { eingabe: "", ausgabe: "", schluessel: key });
     await (await page.$("#datei")).uploadFile(path.join(dir, "gross.txt"));
     await page.waitForFunction(() => !document.getElementById("gehalten").hidden);
-    assert.match(await page.$eval("#gehalten", (e) => e.textContent), /„gross\.txt“ \(2\.\d MiB\)/);
+    assert.match(await page.$eval("#gehalten", (e) => e.textContent), /„gross\.txt“ \(2,\d MiB\)/);
     assert.equal((await state(page)).ausgabe, "");
     await press(page, screens[0], "entschluesseln");
     const shown = await state(page);
@@ -254,6 +254,108 @@ describe("in English", () => {
       assert.equal(result.meldung, message);
     });
   }
+});
+
+describe("as a stranger on a small phone", () => {
+  const small = { width: 320, height: 568, touch: true };
+  const inView = (page) => page.evaluate(() => {
+    const r = document.getElementById("meldung").getBoundingClientRect();
+    const height = window.visualViewport?.height ?? window.innerHeight;
+    return { top: r.top, bottom: r.bottom, height, focused: document.activeElement.id };
+  });
+
+  for (const [name, fields, message, focused] of [
+    ["a wrong key", { ausgabe: block, schluessel: "falsch" },
+     "Der Schlüssel passt nicht, oder der Textblock wurde verändert.", "schluessel"],
+    ["no key", { ausgabe: block, schluessel: "" }, "Bitte einen Schlüssel eingeben.", "schluessel"],
+    ["a damaged block", { ausgabe: block.replace(/\n=/, "\n=A"), schluessel: key },
+     "Der Textblock ist beschädigt", "ausgabe"],
+  ]) {
+    test(`a refusal for ${name} comes into view, with the field to mend focused`, async () => {
+      const page = await open(small);
+      await fill(page, { eingabe: "", ...fields });
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await press(page, small, "entschluesseln");
+      const seen = await inView(page);
+      assert.ok((await state(page)).meldung.startsWith(message), (await state(page)).meldung);
+      assert.ok(seen.top >= 0 && seen.bottom <= seen.height, JSON.stringify(seen));
+      assert.equal(seen.focused, focused);
+      await page.close();
+    });
+  }
+
+  test("the language switch says the last message again, and the choice is kept", async () => {
+    const page = await open(small);
+    await fill(page, { eingabe: "", ausgabe: block, schluessel: "falsch" });
+    await press(page, small, "entschluesseln");
+    const words = () => page.evaluate(() => [document.getElementById("meldung-text").textContent,
+                                             document.getElementById("weiter").textContent]);
+    await page.click("#sprache");
+    assert.deepEqual(await words(), ["Wrong key, or the text block has been changed.",
+                                     "Check the key carefully (capital letters, spaces) and try " +
+                                     "again; if that does not help, ask the sender to send the " +
+                                     "text again."]);
+    await page.click("#sprache");
+    assert.equal((await words())[0], "Der Schlüssel passt nicht, oder der Textblock wurde verändert.");
+    await page.click("#sprache");
+    const address = await page.evaluate(() => location.hash);
+    await page.close();
+    // Opened again (from the same address), in a browser whose language is German.
+    const again = await openPage(browser, pageUrl + address, { language: "de", keptLanguage: true });
+    assert.equal(await again.evaluate(() => document.documentElement.lang), "en");
+    assert.equal(await again.$eval("#entschluesseln", (e) => e.textContent), "Decrypt");
+    await again.close();
+  });
+
+  test("a .block file, as the README writes one, can be picked and opens", async () => {
+    const page = await open(small);
+    fs.writeFileSync(path.join(dir, "brief.block"), simple);
+    assert.equal(await page.$eval("#datei", (e) => e.hasAttribute("accept")), false);
+    await fill(page, { eingabe: "", ausgabe: "", schluessel: key });
+    await (await page.$("#datei")).uploadFile(path.join(dir, "brief.block"));
+    await said(page, "Die Datei „brief.block“ ist geöffnet. Jetzt den Schlüssel eingeben und " +
+                     "„Entschlüsseln“ wählen.");
+    await press(page, small, "entschluesseln");
+    assert.equal((await state(page)).eingabe, letter);
+    await page.close();
+  });
+
+  test("the letter is read in the page, not in a small box", async () => {
+    for (const screen of [small, screens[0], screens[1]]) {
+      const page = await open(screen);
+      await fill(page, { eingabe: "", ausgabe: simple, schluessel: key });
+      await press(page, screen, "entschluesseln");
+      const field = await page.evaluate(() => {
+        const e = document.getElementById("eingabe");
+        return { height: e.getBoundingClientRect().height, content: e.scrollHeight,
+                 screen: window.innerHeight, wide: document.documentElement.scrollWidth };
+      });
+      // As high as its text, or as the screen where the text is longer.
+      assert.ok(field.height >= Math.min(field.content, field.screen - 40) - 4,
+                `${screen.width}: ${JSON.stringify(field)}`);
+      assert.ok(field.wide <= screen.width, `${screen.width}: ${field.wide} px wide`);
+      await page.close();
+    }
+  });
+});
+
+describe("without scripts", () => {
+  test("the page says why nothing works and what to do", async (t) => {
+    const page = await browser.newPage();
+    try {
+      await page.setJavaScriptEnabled(false);
+    } catch {
+      t.skip("this browser's driver cannot switch scripts off");
+      await page.close();
+      return;
+    }
+    await page.goto(pageUrl);
+    const shown = await page.evaluate(() => document.body.innerText);
+    assert.match(shown, /Diese Seite braucht JavaScript/);
+    assert.match(shown, /This page needs JavaScript/);
+    assert.doesNotMatch(shown, /Wird geladen/);
+    await page.close();
+  });
 });
 
 describe("on every screen and scheme", () => {
