@@ -286,6 +286,23 @@ TEST_F(CliPrompt, AnEmptyAnswerIsAMissingKey) {
     }
 }
 
+// A decrypt refused before it asks (its input cannot be read, or is too long) gives the
+// terminal back as it found it: echo went off while the input came, and comes on again.
+TEST_F(CliPrompt, ARefusalBeforeThePromptGivesTheTerminalBack) {
+    fs::create_directory(path("folder"));
+    for (const std::string& in : {path("fehlt"), path("folder")}) {
+        m_screen.clear();
+        const pid_t pid = startOnTerminal({"decrypt", "-i", in}, "");
+        const TResult r = finish(pid);
+        EXPECT_EQ(r.status, 1) << in;
+        EXPECT_NE(r.err.find(in), std::string::npos) << r.err;
+        EXPECT_EQ(screenNow().find("Schlüssel: "), std::string::npos) << m_screen;
+        EXPECT_TRUE(echoes()) << in;
+        TearDown();
+        m_master = m_terminal = -1;
+    }
+}
+
 // The prompt holds the lock of the terminal device itself, on a terminal that is not the first:
 // while another holds it, no prompt is shown, and once it is free, the prompt comes.
 TEST_F(CliPrompt, APromptWaitsForTheTerminalsLock) {

@@ -1,12 +1,16 @@
 // What a received text is, in the forms mail and chat make of a block: each case read as the
 // command line and the page read a text held in memory, and as a file read where it stands.
 #include "app/CipherSource.h"
+#include "app/Sealing.h"
 #include "text/CommandError.h"
+#include "textblock/SealedBlock.h"
 #include "textblock/TextBlock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -87,6 +91,8 @@ const TCase kCases[] = {
          }()) +
          "\r\n--x--\r\n",
      ""},
+    {"NoBlockLineAtAll", "Hallo, wie geht es dir?",
+     "Die Eingabe enthält keinen Textblock (-----BEGIN TARNWORT-----)."},
     {"EndLineAlone", "-----END TARNWORT VERSIEGELT-----\n",
      "Die BEGIN-Zeile des Textblocks fehlt („-----BEGIN TARNWORT VERSIEGELT-----“)."},
     {"BeginLineChanged", "-----BEGIN TARNWORT-VERSIEGELT\n" + kBlock.substr(kBlock.find('\n') + 1),
@@ -152,8 +158,28 @@ TEST(Received, OnlyATextWithoutABlockLineIsACipherText) {
     EXPECT_THAT(page.notice(), testing::StartsWith("Kein Textblock gefunden"));
     EXPECT_THROW(TCipherSource("a -----END TARNWORT----- b", TLookFor::BlockOrCipherText, asItIs),
                  tarnwort::TCommandError);
-    EXPECT_TRUE(tarnwort::HoldsBlockLine(kCases[5].text));
+    const auto mail = std::find_if(std::begin(kCases), std::end(kCases), [](const TCase& c) {
+        return std::string_view(c.name) == "AttachmentOfAMixedMail";
+    });
+    EXPECT_TRUE(tarnwort::HoldsBlockLine(mail->text));
     EXPECT_FALSE(tarnwort::HoldsBlockLine("From: a@example.org\nSubject: x\n\nHallo\n"));
+}
+
+// Nothing opens or makes a sealed block without a key, not even one of an empty text: without
+// one it could not be opened, and no key would be derived for it.
+TEST(Received, ASealedBlockNeedsAKey) {
+    const std::string sealed = textblock::WriteSealed("", "Wiesen", {1, 8});
+    TCipherSource source(std::string(sealed), TLookFor::BlockOnly,
+                         [](std::string&& s) { return std::move(s); });
+    EXPECT_THAT([&] { source.open(""); }, testing::ThrowsMessage<tarnwort::TCommandError>(
+                                              testing::StrEq("Bitte einen Schlüssel eingeben.")));
+    EXPECT_EQ(source.open("Wiesen"), "");
+    EXPECT_THAT(
+        [] {
+            tarnwort::SealedTextBlock("", "", {1, 8});
+        },
+        testing::ThrowsMessage<tarnwort::TCommandError>(
+            testing::StrEq("Bitte einen Schlüssel eingeben.")));
 }
 
 }  // namespace

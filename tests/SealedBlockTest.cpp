@@ -144,4 +144,27 @@ TEST(SealedBlock, RefusedWhereItsMemoryIsNotFree) {
     }
 }
 
+// The free memory as the kernel tells it: the MemAvailable line of /proc/meminfo, wherever it
+// stands; nothing where the line is missing or does not read (the check then leaves the
+// derivation to fail on its own).
+TEST(SealedBlock, FreeMemoryFromMeminfo) {
+    const struct {
+        const char* meminfo;
+        std::optional<std::uint64_t> kib;
+    } cases[] = {
+        {"MemTotal:       24576000 kB\nMemFree:          100000 kB\n"
+         "MemAvailable:   20971520 kB\nBuffers:  1 kB\n",
+         20971520},
+        {"MemAvailable: 1048575 kB", 1048575},
+        {"MemTotal:       24576000 kB\nMemFree:          100000 kB\n", std::nullopt},
+        {"", std::nullopt},
+        {"MemAvailable:   lots kB\n", std::nullopt},
+        {"MemAvailable:   1024 MB\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(textblock::AvailableMemoryKiBOf(c.meminfo), c.kib) << c.meminfo;
+    }
+    EXPECT_TRUE(textblock::AvailableMemoryKiB().has_value());  // this machine's, read
+}
+
 }  // namespace

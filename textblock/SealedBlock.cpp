@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -99,6 +100,30 @@ std::string SealWith(std::string_view payload, std::string_view key, TSealCosts 
     return sealed;
 }
 
+std::optional<std::uint64_t> AvailableMemoryKiBOf(std::string_view meminfo) {
+    constexpr std::string_view kField = "MemAvailable:";
+    for (std::size_t start = 0; start < meminfo.size();) {
+        std::size_t end = meminfo.find('\n', start);
+        end = end == std::string_view::npos ? meminfo.size() : end;
+        std::string_view line = meminfo.substr(start, end - start);
+        start = end + 1;
+        if (!line.starts_with(kField)) {
+            continue;
+        }
+        line.remove_prefix(kField.size());
+        while (!line.empty() && line.front() == ' ') {
+            line.remove_prefix(1);
+        }
+        std::uint64_t kib = 0;
+        const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), kib);
+        if (error != std::errc() || std::string_view(rest, line.data() + line.size()) != " kB") {
+            return std::nullopt;
+        }
+        return kib;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::uint64_t> AvailableMemoryKiB() {
 #ifdef __EMSCRIPTEN__
     // A page cannot see the machine's memory (and its engine has no files): the browser
@@ -109,17 +134,13 @@ std::optional<std::uint64_t> AvailableMemoryKiB() {
     if (meminfo == nullptr) {
         return std::nullopt;
     }
-    std::optional<std::uint64_t> available;
-    char line[256];
-    unsigned long long kib = 0;
-    while (std::fgets(line, sizeof line, meminfo) != nullptr) {
-        if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
-            available = kib;
-            break;
-        }
+    std::string text;
+    char piece[4096];
+    for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, meminfo)) > 0;) {
+        text.append(piece, got);
     }
     std::fclose(meminfo);
-    return available;
+    return AvailableMemoryKiBOf(text);
 }
 
 std::string Open(std::string_view sealed, std::string_view key, const TCostLimits& limits,

@@ -44,6 +44,9 @@ inline constexpr TCostLimits kReadLimits{{1, 8}, {4, 1048576}};
 // it cannot tell.
 using TAvailableMemory = std::optional<std::uint64_t> (*)();
 std::optional<std::uint64_t> AvailableMemoryKiB();
+// The same from the text of /proc/meminfo: its MemAvailable line, nullopt where it has none that
+// reads.
+std::optional<std::uint64_t> AvailableMemoryKiBOf(std::string_view meminfo);
 
 inline constexpr std::size_t kHeaderSize = 52;
 using TSalt = std::array<unsigned char, 16>;
