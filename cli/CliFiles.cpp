@@ -129,7 +129,6 @@ std::string readInPieces(int fd, const std::string& name, std::uint64_t maxBytes
     return data;
 }
 
-// Everything fd gives; name is what the messages call it, as the subject of a sentence.
 // A text past its limit is the text's fault; a key's, the key file's.
 [[noreturn]] void refuseTooLarge(const std::string& name, std::uint64_t maxBytes, bool key) {
     if (!key) {
@@ -139,7 +138,9 @@ std::string readInPieces(int fd, const std::string& name, std::uint64_t maxBytes
                         std::to_string(maxBytes) + " Bytes.");
 }
 
-std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, bool secret) {
+}  // namespace
+
+std::string ReadAll(int fd, const std::string& name, std::uint64_t maxBytes, bool secret) {
     std::string data;
     struct stat info {};
     std::size_t expected = 0;  // a regular file's size
@@ -216,12 +217,6 @@ std::string readAll(int fd, const std::string& name, std::uint64_t maxBytes, boo
     return data;
 }
 
-}  // namespace
-
-[[noreturn]] void FileError(const std::string& what, const std::string& path, int error) {
-    throw TCommandError(what + " „" + path + "“ (" + FileErrorReason(error) + ")");
-}
-
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t put = ::write(fd, data.data(), data.size());
@@ -234,89 +229,6 @@ bool WriteAll(int fd, std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(put));
     }
     return true;
-}
-
-namespace {
-
-// The key's bytes from fd, less one trailing line end; subject names it in the refusals, as the
-// subject of a sentence.
-TSecret readKey(int fd, const std::string& subject, std::uint64_t maxBytes,
-                const std::optional<TFileId>& text, const std::string& sameAsText) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        throw TCommandError(subject + " ist nicht offen.");
-    }
-    if (text && info.st_dev == text->device && info.st_ino == text->inode) {
-        throw TCommandError(subject + sameAsText);
-    }
-    TSecret key(readAll(fd, subject, maxBytes, true));
-    std::string& k = key.value();
-    if (k.ends_with("\r\n")) {
-        k.resize(k.size() - 2);
-    } else if (k.ends_with('\n')) {
-        k.pop_back();
-    }
-    if (k.empty()) {
-        throw TCommandError(subject + " ist leer.");
-    }
-    return key;
-}
-
-}  // namespace
-
-std::string FileErrorReason(int error) {
-    // The causes the programs meet, in German; any other is named by its number rather than
-    // in the C library's English.
-    static const struct {
-        int error;
-        const char* reason;
-    } kReasons[] = {
-        {ENOENT, "Datei oder Ordner nicht gefunden"},
-        {EACCES, "keine Berechtigung"},
-        {EPERM, "keine Berechtigung"},
-        {EISDIR, "das ist ein Ordner"},
-        {ENOTDIR, "ein Teil des Pfads ist kein Ordner"},
-        {ENOSPC, "kein Platz mehr auf dem Datenträger"},
-        {EDQUOT, "kein Platz mehr auf dem Datenträger"},
-        {EROFS, "das Dateisystem ist schreibgeschützt"},
-        {ENAMETOOLONG, "der Name ist zu lang"},
-        {EFBIG, "die Datei wird zu groß"},
-        {ELOOP, "zu viele symbolische Verknüpfungen"},
-        {EIO, "Ein-/Ausgabefehler"},
-        {ENXIO, "niemand nimmt die Daten entgegen"},
-        {ECONNREFUSED, "niemand nimmt die Daten entgegen"},
-        {EPIPE, "der Empfänger hat geschlossen"},
-        {EEXIST, "ein anderes Programm hat den Namen inzwischen belegt"},
-        {EBUSY, "die Datei oder das Gerät ist belegt"},
-        {ETXTBSY, "die Datei wird gerade ausgeführt"},
-        {EAGAIN, "die Eingabe liefert gerade nichts, da sie ohne Warten geöffnet ist"},
-        {EBADF, "der Deskriptor ist nicht offen"},
-        {EINVAL, "ungültiger Wert"},
-        {EMFILE, "zu viele offene Dateien"},
-        {ENFILE, "zu viele offene Dateien"},
-        {ENOMEM, "zu wenig Arbeitsspeicher"},
-        {EOPNOTSUPP, "vom Dateisystem nicht unterstützt"},
-        {EXDEV, "auf einem anderen Dateisystem"},
-        {ENODEV, "kein solches Gerät"},
-        {ENOTSOCK, "das ist kein Socket"},
-        {ECONNRESET, "der Empfänger hat die Verbindung getrennt"},
-        {ENOTCONN, "keine Verbindung"},
-        {ETIMEDOUT, "Zeitüberschreitung"},
-        {ESTALE, "die Datei auf dem Netzlaufwerk gilt nicht mehr"},
-        {EOVERFLOW, "die Datei ist zu groß für dieses Programm"},
-        {ESPIPE, "in der Datei lässt sich nicht springen"},
-        {EINTR, "unterbrochen"},
-        {ENOTEMPTY, "der Ordner ist nicht leer"},
-        {EMLINK, "zu viele Verknüpfungen"},
-        {ENOLCK, "keine Sperre verfügbar"},
-        {ENOSYS, "vom System nicht unterstützt"},
-    };
-    for (const auto& r : kReasons) {
-        if (r.error == error) {
-            return r.reason;
-        }
-    }
-    return "Systemfehler " + std::to_string(error);
 }
 
 namespace {
@@ -388,7 +300,7 @@ TInput mapOrRead(int fd, const std::string& name, std::uint64_t maxBytes) {
             return TInput::Mapped(static_cast<const char*>(data), size);
         }
     }
-    return readAll(fd, name, maxBytes, false);
+    return ReadAll(fd, name, maxBytes, false);
 }
 
 }  // namespace
@@ -476,43 +388,6 @@ void WriteStandardOutput(const TWrite& write) {
                                 FileErrorReason(errno) + ")");
         }
     });
-}
-
-std::optional<TFileId> TextInputId(const std::optional<std::string>& in) {
-    struct stat info {};
-    if (in ? ::stat(in->c_str(), &info) != 0 : ::fstat(STDIN_FILENO, &info) != 0) {
-        return std::nullopt;
-    }
-    return TFileId{info.st_dev, info.st_ino};
-}
-
-TSecret ReadKeyFile(const std::string& path, int argument, std::uint64_t maxBytes,
-                    const std::optional<TFileId>& text) {
-    const std::string place =
-        argument > 0 ? " (Argument " + std::to_string(argument) + ")" : " „" + path + "“";
-    const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        throw TCommandError("Die Schlüsseldatei" + place + " lässt sich nicht öffnen (" +
-                            FileErrorReason(errno) + ").");
-    }
-    return readKey(fd.get(), "Die Schlüsseldatei" + place, maxBytes, text,
-                   " ist die Datei, aus der der Text kommt: den Schlüssel in einer anderen "
-                   "Datei geben.");
-}
-
-TSecret ReadKeyDescriptor(int fd, const std::optional<TFileId>& text, bool textOnStandardInput) {
-    const std::string subject = "Der Dateideskriptor " + std::to_string(fd);
-    if (::isatty(fd) == 1) {
-        throw TCommandError(subject +
-                            " ist ein Terminal, das den Schlüssel beim Tippen zeigen würde: ohne "
-                            "--key-fd fragt tarnwort-cli selbst, ohne Echo.");
-    }
-    return readKey(fd, subject, kMaxKeyBytes, text,
-                   textOnStandardInput
-                       ? " ist die Standardeingabe, aus der der Text kommt: den Schlüssel auf "
-                         "einem anderen Deskriptor oder mit --key-file geben."
-                       : " ist die Datei, aus der der Text kommt: den Schlüssel auf einem "
-                         "anderen Deskriptor oder mit --key-file geben.");
 }
 
 }  // namespace tarnwort::cli

@@ -1,6 +1,7 @@
 #include "cli/CliFd.h"
 #include "cli/CliFileSupport.h"
 #include "cli/CliFiles.h"
+#include "cli/CliOutputPath.h"
 #include "cli/CliSignals.h"
 #include "text/CommandError.h"
 
@@ -25,132 +26,7 @@ namespace tarnwort::cli {
 namespace {
 
 [[noreturn]] void writeError(const std::string& path, int error) {
-    FileError("Die Ausgabedatei lässt sich nicht schreiben:", path, error);
-}
-
-// Whether a folder lets others put entries into it that the user's programs might then open:
-// sticky and writable by everyone or by a group (/tmp, a team's shared folder), and the entry
-// belongs neither to the user nor to the folder's owner.
-bool foreignInStickyFolder(int folderFd, const struct stat& entry, const std::string& path) {
-    struct stat folder {};
-    if (::fstat(folderFd, &folder) != 0) {
-        writeError(path, errno);
-    }
-    const bool sticky = (folder.st_mode & S_ISVTX) != 0;
-    const bool shared = (folder.st_mode & (S_IWOTH | S_IWGRP)) != 0;
-    return sticky && shared && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
-}
-
-// What path names: the folder that holds it, opened, and the last component's name in it; the
-// object there, opened without following it and without its open taking effect (O_PATH), or
-// none where the name is new. Every component is opened relative to the folder opened before
-// it and judged by what was opened, never by a second lookup of its name, so that nobody can
-// swap an entry between a check and its use. Symbolic links are followed here, as many as the
-// kernel follows (40), under the kernel's rule for links (fs.protected_symlinks), which
-// following them here would bypass: in a sticky folder that others may write to, a link is
-// followed only where it belongs to the user or to the folder's owner. Otherwise another user
-// could plant one there, or make a folder of the path one, and make the output land where that
-// user reads it.
-struct TTarget {
-    TFd folder{-1};
-    std::string folderPath;  // for the signal handler's removal of a named temporary
-    std::string name;
-    TFd object{-1};
-    struct stat info {};
-};
-constexpr int kMaxLinks = 40;
-constexpr int kWalk = O_PATH | O_NOFOLLOW | O_CLOEXEC;
-
-TTarget resolve(const std::string& path) {
-    std::vector<std::string> rest;  // the components still to walk, the next one last
-    const auto push = [&rest](const std::string& part) {
-        std::vector<std::string> parts;
-        for (std::size_t from = 0; from <= part.size();) {
-            const std::size_t slash = std::min(part.find('/', from), part.size());
-            if (slash > from) {
-                parts.push_back(part.substr(from, slash - from));
-            }
-            from = slash + 1;
-        }
-        rest.insert(rest.end(), parts.rbegin(), parts.rend());
-    };
-    TTarget t;
-    const auto openRoot = [&t, &path](bool absolute) {
-        t.folder.reset(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        // (Not an assignment of a literal: GCC 12 at -O3 warns of one here, wrongly.)
-        t.folderPath.assign(absolute ? 0 : 1, '.');
-        if (t.folder.get() < 0) {
-            writeError(path, errno);
-        }
-    };
-    openRoot(path.starts_with('/'));
-    push(path);
-    if (rest.empty()) {
-        writeError(path, EISDIR);  // "/" and the like
-    }
-    for (int hops = 0; !rest.empty();) {
-        const std::string part = std::move(rest.back());
-        rest.pop_back();
-        const bool last = rest.empty();
-        if (part == "." || part == "..") {
-            if (last) {
-                writeError(path, EISDIR);
-            }
-            t.folder.reset(
-                ::openat(t.folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (t.folder.get() < 0) {
-                writeError(path, errno);
-            }
-            t.folderPath += "/" + part;
-            continue;
-        }
-        TFd entry(::openat(t.folder.get(), part.c_str(), kWalk));
-        if (entry.get() < 0) {
-            if (errno == ENOENT && last) {
-                t.name = part;
-                return t;
-            }
-            writeError(path, errno);
-        }
-        struct stat info {};
-        if (::fstat(entry.get(), &info) != 0) {
-            writeError(path, errno);
-        }
-        if (S_ISLNK(info.st_mode)) {
-            if (++hops > kMaxLinks) {
-                writeError(path, ELOOP);
-            }
-            if (foreignInStickyFolder(t.folder.get(), info, path)) {
-                throw TCommandError("Die Ausgabedatei „" + path +
-                                    "“ führt über eine symbolische Verknüpfung eines anderen "
-                                    "Benutzers in einem Ordner, in den auch andere schreiben "
-                                    "dürfen; ihr wird nicht gefolgt.");
-            }
-            std::string target(PATH_MAX, '\0');
-            const ssize_t length = ::readlinkat(entry.get(), "", target.data(), target.size());
-            if (length < 0) {
-                writeError(path, errno);
-            }
-            target.resize(static_cast<std::size_t>(length));
-            if (target.starts_with('/')) {
-                openRoot(true);
-            }
-            push(target);
-            continue;
-        }
-        if (!last) {
-            if (!S_ISDIR(info.st_mode)) {
-                writeError(path, ENOTDIR);
-            }
-            t.folder.reset(entry.release());
-            t.folderPath += "/" + part;
-            continue;
-        }
-        t.name = part;
-        t.object.reset(entry.release());
-        t.info = info;
-    }
-    return t;
+    OutputError(path, error);
 }
 
 // The pieces of write into fd; a failed write ends it with the path's error.
@@ -392,7 +268,7 @@ void WriteOutput(const std::string& path, const TWrite& write, TTemporary tempor
         return;
     }
     const bool folderName = path.ends_with('/');
-    const TTarget t = resolve(path);
+    const TTarget t = ResolveOutput(path);
     if (t.object.get() < 0) {
         if (folderName) {
             writeError(path, ENOENT);  // a folder's name, and there is no such folder
@@ -410,7 +286,7 @@ void WriteOutput(const std::string& path, const TWrite& write, TTemporary tempor
     // guard only opens that may create: another user's FIFO, socket or file in a sticky folder
     // that others may write to is not written into.
     if (!S_ISCHR(t.info.st_mode) && !S_ISBLK(t.info.st_mode) &&
-        foreignInStickyFolder(t.folder.get(), t.info, path)) {
+        ForeignInStickyFolder(t.folder.get(), t.info, path)) {
         throw TCommandError("Die Ausgabedatei „" + path +
                             "“ gehört einem anderen Benutzer und liegt in einem Ordner, in den "
                             "auch andere schreiben dürfen; in sie wird nicht geschrieben.");

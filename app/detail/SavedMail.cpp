@@ -210,24 +210,6 @@ std::string fromBase64(std::string_view body) {
     return out;
 }
 
-void appendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x110000) {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // A text in UTF-16 or UTF-32 (width 2 or 4 bytes) as UTF-8; a byte-order mark decides the order
 // where the charset leaves it open, else big-endian as RFC 2781 says.
 std::string fromWide(std::string_view bytes, std::size_t width, std::optional<bool> little) {
@@ -258,7 +240,7 @@ std::string fromWide(std::string_view bytes, std::size_t width, std::optional<bo
             c = 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00);
         }
         high = 0;
-        appendUtf8(out, c);
+        AppendUtf8(out, c);
     }
     return out;
 }
