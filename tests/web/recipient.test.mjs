@@ -196,6 +196,9 @@ describe("texts too large for a field", () => {
     assert.match(await page.$eval("#weiter", (e) => e.textContent), /mit „Als Datei speichern“/);
     assert.equal(await page.$eval("#speichern", (e) => e.hidden), false);
     assert.equal(shown.focused, "speichern");
+    // Saving it is confirmed by the file's name.
+    await press(page, screens[0], "speichern");
+    await said(page, "Der entschlüsselte Text wird als „tarnwort-klartext.txt“ gespeichert.");
   });
 
   test("a paste larger than a field takes is refused, with the file way offered", async () => {
