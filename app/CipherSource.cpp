@@ -238,18 +238,4 @@ std::string TCipherSource::notice() const {
     return notice;
 }
 
-TCipherSource ReadAusgabe(const ITextField& ausgabe) {
-    if (ausgabe.holdsTextSet()) {
-        return TCipherSource(ausgabe.text(), TLookFor::CipherTextOnly,
-                             [](std::string&& bytes) { return std::move(bytes); });
-    }
-    bool readable = true;
-    std::string text = ausgabe.textAsItStands(readable);
-    return TCipherSource(std::move(text), TLookFor::BlockOrCipherText,
-                         [&](std::string&& asItStands) {
-                             // A character without a byte is refused as the field refuses it.
-                             return readable ? std::move(asItStands) : ausgabe.text();
-                         });
-}
-
 }  // namespace tarnwort

@@ -4,7 +4,6 @@
 // text is.
 #pragma once
 
-#include "app/Controls.h"
 #include "textblock/TextBlock.h"
 
 #include <cstddef>
@@ -75,10 +74,5 @@ class TCipherSource {
 // also inside a saved mail: such a text is opened as a block or refused, never taken for
 // anything else.
 bool HoldsBlockLine(std::string_view text);
-
-// What Ausgabe holds, read by the window's steps: the text itself while it holds the encrypt
-// command's unchanged output (which may happen to hold a BEGIN line), else a block found in the
-// text as it stands, else the text by the field rule.
-TCipherSource ReadAusgabe(const ITextField& ausgabe);
 
 }  // namespace tarnwort

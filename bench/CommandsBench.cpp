@@ -1,6 +1,6 @@
 // Both commands end to end over the fake controls, without any widget.
 #include "FakeControls.h"
-#include "app/Commands.h"
+#include "ui/Commands.h"
 
 #include "BenchText.h"
 

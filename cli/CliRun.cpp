@@ -4,11 +4,10 @@
 #include "app/Notices.h"
 #include "app/Refusals.h"
 #include "app/Sealing.h"
-#include "cipher/Cipher.h"
+#include "app/Streams.h"
 #include "secret/Secret.h"
 #include "text/CommandError.h"
 #include "text/Utf8Text.h"
-#include "textblock/TextBlock.h"
 
 #include <algorithm>
 
@@ -52,17 +51,17 @@ class TGathered {
 // and finishes the writer.
 template <bool Encrypting, class Writer>
 void cipherInto(std::string_view text, std::string_view key, Writer& out) {
-    cipher::TextPieces<Encrypting>(text, static_cast<std::int32_t>(text.size()), key,
-                                   [&out](const unsigned char* piece, std::size_t count) {
-                                       out.add({reinterpret_cast<const char*>(piece), count});
-                                   });
+    TextPieces<Encrypting>(text, static_cast<std::int32_t>(text.size()), key,
+                           [&out](const unsigned char* piece, std::size_t count) {
+                               out.add({reinterpret_cast<const char*>(piece), count});
+                           });
     out.finish();
 }
 
 // The same over a plain text that is read again as the cipher asks for it.
 template <class Writer>
 void encryptInto(const utf8text::TUtf8Bytes& bytes, std::string_view key, Writer& out) {
-    cipher::TextPiecesFrom<true>(
+    TextPiecesFrom<true>(
         static_cast<std::int32_t>(bytes.size()), key,
         [&bytes](std::size_t first, std::size_t count, const auto& take) {
             bytes.read(first, count, [&take](std::string_view piece) {
@@ -96,7 +95,7 @@ class TEncrypted final : public TCliOutput {
             TGathered out(put);
             cipherInto<true>(m_plain.view(), m_key, out);
         } else {
-            textblock::TArmorWriter out(textblock::TKind::Simple, "\n", put);
+            TBlockWriter out(TBlockKind::Simple, "\n", put);
             cipherInto<true>(m_plain.view(), m_key, out);
         }
     }
@@ -121,7 +120,7 @@ class TEncryptedText final : public TCliOutput {
             TGathered out(put);
             encryptInto(m_bytes, m_key, out);
         } else {
-            textblock::TArmorWriter out(textblock::TKind::Simple, "\n", put);
+            TBlockWriter out(TBlockKind::Simple, "\n", put);
             encryptInto(m_bytes, m_key, out);
         }
     }
@@ -136,16 +135,16 @@ class TEncryptedText final : public TCliOutput {
 // A block around bytes held whole (the sealed block's).
 class TArmored final : public TCliOutput {
   public:
-    TArmored(std::string bytes, textblock::TKind kind) : m_bytes(std::move(bytes)), m_kind(kind) {}
+    TArmored(std::string bytes, TBlockKind kind) : m_bytes(std::move(bytes)), m_kind(kind) {}
     void write(const TPut& put) const override {
-        textblock::TArmorWriter block(m_kind, "\n", put);
+        TBlockWriter block(m_kind, "\n", put);
         block.add(m_bytes);
         block.finish();
     }
 
   private:
     std::string m_bytes;
-    textblock::TKind m_kind;
+    TBlockKind m_kind;
 };
 
 // The plain text of a cipher text, written as the cipher makes it: as bytes, or as UTF-8.
@@ -177,7 +176,7 @@ class TDecrypted final : public TCliOutput {
   private:
     template <class Writer>
     void decryptInto(Writer& out) const {
-        cipher::TextPiecesFrom<false>(
+        TextPiecesFrom<false>(
             static_cast<std::int32_t>(m_source->size()), m_key,
             [this](std::size_t first, std::size_t count, const auto& take) {
                 m_source->read(first, count, [&take](std::string_view piece) {
@@ -234,14 +233,14 @@ std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, TInput input, std::str
         }
         // The shown form and the sealed block need the cipher text whole; the plain text goes
         // before the block is made.
-        cipherText = cipher::Encrypt(bytes, key);
+        cipherText = CipherTextOf(bytes, key);
     }
     if (o.shown) {
         return std::make_unique<TWholeOutput>(ShownUtf8(cipherText));
     }
     std::string sealed = SealedBytes(cipherText, key);
     release(cipherText);
-    return std::make_unique<TArmored>(std::move(sealed), textblock::TKind::Sealed);
+    return std::make_unique<TArmored>(std::move(sealed), TBlockKind::Sealed);
 }
 
 std::unique_ptr<TCliOutput> decrypt(const TCliOptions& o, TInput input, std::string_view key) {

@@ -2,8 +2,8 @@
 // with a message and every control stays as it was.
 #include "../tests/FakeControls.h"
 #include "FuzzInput.h"
-#include "app/Commands.h"
 #include "text/CommandError.h"
+#include "ui/Commands.h"
 
 #include <cstdlib>
 

@@ -4,11 +4,11 @@
 // also runs under the application object itself.
 #include "FakeControls.h"
 #include "WindowTestSupport.h"
-#include "app/Commands.h"
 #include "app/FailureText.h"
 #include "cipher/Cipher.h"
 #include "textblock/TextBlock.h"
 #include "ui/Application.h"
+#include "ui/Commands.h"
 
 #include <gtest/gtest.h>
 

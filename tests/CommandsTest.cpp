@@ -1,5 +1,5 @@
 // The encrypt and decrypt commands over the fake controls.
-#include "app/Commands.h"
+#include "ui/Commands.h"
 
 #include "FakeControls.h"
 #include "cipher/Cipher.h"

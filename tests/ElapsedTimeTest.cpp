@@ -1,5 +1,5 @@
 // The elapsed-time caption in the locale's long time format.
-#include "app/ElapsedTime.h"
+#include "ui/ElapsedTime.h"
 
 #include <gtest/gtest.h>
 

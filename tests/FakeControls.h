@@ -1,8 +1,8 @@
 // Fakes of the control operations that record every visible operation in order.
 #pragma once
 
-#include "app/Controls.h"
-#include "app/ElapsedTime.h"
+#include "ui/Controls.h"
+#include "ui/ElapsedTime.h"
 
 #include <algorithm>
 #include <chrono>

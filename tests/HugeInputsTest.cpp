@@ -1,7 +1,7 @@
 // Huge and edge-sized inputs through both commands over the fakes.
 #include "FakeControls.h"
-#include "app/Commands.h"
 #include "cipher/Cipher.h"
+#include "ui/Commands.h"
 
 #include <gtest/gtest.h>
 

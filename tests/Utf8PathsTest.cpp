@@ -4,8 +4,8 @@
 #include "Utf8Samples.h"
 #include "text/CommandError.h"
 #include "text/Utf8.h"
-#include "text/Utf8Reading.h"
 #include "text/Utf8Text.h"
+#include "text/detail/Utf8Reading.h"
 
 #include <gtest/gtest.h>
 

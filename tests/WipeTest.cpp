@@ -4,7 +4,6 @@
 // grew), seen by the global operator delete that this binary replaces.
 #include "FakeControls.h"
 #include "WipeWatch.h"
-#include "app/Commands.h"
 #include "cipher/Cipher.h"
 #include "cli/CliFiles.h"
 #include "cli/CliOptions.h"
@@ -12,6 +11,7 @@
 #include "cli/CliRun.h"
 #include "text/Utf8Text.h"
 #include "textblock/SealedBlock.h"
+#include "ui/Commands.h"
 
 #include <malloc.h>
 #include <cstring>

@@ -2,11 +2,11 @@
 // time, and the cipher text as the window shows it.
 #include "text/Utf8Text.h"
 
-#include "text/ByteWords.h"
 #include "text/Cp1252.h"
 #include "text/ShownText.h"
 #include "text/Utf8.h"
-#include "text/Utf8X86.h"
+#include "text/detail/ByteWords.h"
+#include "text/detail/Utf8X86.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // of shuffles for each half's mask of such bytes. ASCII without a CR goes 32 bytes at a time; a
 // CR (CR LF is LF) and the bytes 80..9F of the punctuation (€ „ “ – …) are taken one at a time
 // between the groups.
-#include "text/Utf8X86.h"
+#include "text/detail/Utf8X86.h"
 
 #if defined(__x86_64__)
 

@@ -4,7 +4,7 @@
 #include "text/Checksum.h"
 #include "text/CommandError.h"
 #include "text/HandOn.h"
-#include "text/Utf8Reading.h"
+#include "text/detail/Utf8Reading.h"
 
 #include <algorithm>
 #include <cstdint>

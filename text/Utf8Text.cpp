@@ -2,7 +2,7 @@
 
 #include "text/CommandError.h"
 #include "text/Cp1252.h"
-#include "text/Utf8Reading.h"
+#include "text/detail/Utf8Reading.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // compares beside the same bytes one and two places earlier, each character written at its last
 // byte, the bytes that are kept packed by a table of shuffles by 8-bit mask; in a group with an
 // LF that needs a CR, every byte gets two places, the CR's and its own.
-#include "text/Utf8Wasm.h"
+#include "text/detail/Utf8Wasm.h"
 
 #if defined(__wasm_simd128__)
 

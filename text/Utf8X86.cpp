@@ -5,7 +5,7 @@
 // character is written at its last byte, and a table of byte shuffles by 8-bit mask packs the
 // bytes that are kept. In a group with an LF that needs a CR before it, every byte gets two
 // places, the CR's and its own, and the shuffles pack those.
-#include "text/Utf8X86.h"
+#include "text/detail/Utf8X86.h"
 
 #include "cpu/CpuFeatures.h"
 

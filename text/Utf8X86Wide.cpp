@@ -4,7 +4,7 @@
 // which leaves the general registers free. The kept bytes are packed by their mask in one step. In
 // a group with an LF that needs a CR before it, the bytes are spread over two vectors of (CR, byte)
 // pairs, and each is packed by the pairs' mask.
-#include "text/Utf8X86.h"
+#include "text/detail/Utf8X86.h"
 
 #include "cpu/CpuFeatures.h"
 

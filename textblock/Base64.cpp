@@ -1,7 +1,7 @@
 #include "textblock/Base64.h"
 
-#include "textblock/Base64Wasm.h"
-#include "textblock/Base64X86.h"
+#include "textblock/detail/Base64Wasm.h"
+#include "textblock/detail/Base64X86.h"
 
 #include <array>
 #include <bit>

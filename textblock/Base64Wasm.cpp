@@ -2,7 +2,7 @@
 // 6-bit values, turned into characters by a table of offsets per range; characters checked by
 // two bit masks looked up by their nibbles, then given their values. WebAssembly has no
 // multiply-add of bytes, so the bits are moved by shifts.
-#include "textblock/Base64Wasm.h"
+#include "textblock/detail/Base64Wasm.h"
 
 #if defined(__wasm_simd128__)
 

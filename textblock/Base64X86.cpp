@@ -3,7 +3,7 @@
 // values are taken out by one multishift and looked up in the whole alphabet); decoding looks up
 // two bit masks by each character's nibbles, whose overlap marks a character outside the
 // alphabet, and then the offset that gives its value.
-#include "textblock/Base64X86.h"
+#include "textblock/detail/Base64X86.h"
 
 #include "cpu/CpuFeatures.h"
 #include "textblock/Base64.h"

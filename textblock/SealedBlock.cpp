@@ -116,7 +116,8 @@ std::optional<std::uint64_t> AvailableMemoryKiBOf(std::string_view meminfo) {
         }
         std::uint64_t kib = 0;
         const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), kib);
-        if (error != std::errc() || std::string_view(rest, line.data() + line.size()) != " kB") {
+        if (error != std::errc() ||
+            line.substr(static_cast<std::size_t>(rest - line.data())) != " kB") {
             return std::nullopt;
         }
         return kib;

@@ -4,7 +4,7 @@
 
 #include "text/Checksum.h"
 #include "text/HandOn.h"
-#include "textblock/ArmorReading.h"
+#include "textblock/detail/ArmorReading.h"
 
 #include <algorithm>
 #include <cstring>

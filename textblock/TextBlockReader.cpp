@@ -2,7 +2,7 @@
 // collected, the checksum checked, and the blocks that follow it counted.
 #include "textblock/TextBlock.h"
 
-#include "textblock/ArmorReading.h"
+#include "textblock/detail/ArmorReading.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // shown-text rule, and keeps every byte through copy, paste and drag-and-drop.
 #pragma once
 
-#include "app/Controls.h"
+#include "ui/Controls.h"
 
 #include <QPlainTextEdit>
 

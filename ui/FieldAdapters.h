@@ -1,7 +1,7 @@
 // Adapters of the key box, the progress bar and the time label to the command controls.
 #pragma once
 
-#include "app/Controls.h"
+#include "ui/Controls.h"
 
 #include <chrono>
 

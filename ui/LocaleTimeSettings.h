@@ -1,7 +1,7 @@
 // The elapsed-time settings of a Qt locale, derived from its long time format.
 #pragma once
 
-#include "app/ElapsedTime.h"
+#include "ui/ElapsedTime.h"
 
 class QLocale;
 

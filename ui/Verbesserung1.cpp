@@ -1,11 +1,10 @@
 #include "ui/Verbesserung1.h"
 
 #include "app/CipherSource.h"
-#include "app/Commands.h"
 #include "app/Sealing.h"
+#include "app/WholeTexts.h"
 #include "tarnwort.xpm"
-#include "textblock/SealedBlock.h"
-#include "textblock/TextBlock.h"
+#include "ui/Commands.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/KeyBoxAccessible.h"
 #include "ui/KeySettings.h"
@@ -300,8 +299,10 @@ void TForm1::copyAusgabeAsTextBlock(bool sealed) {
         // The cipher bytes that decrypt would use, not the field's text with a block in it.
         tarnwort::TCipherSource source = tarnwort::ReadAusgabe(*ui.Ausgabe);
         const std::string_view bytes = source.open(key);
-        const std::string block =
-            sealed ? tarnwort::SealedTextBlock(bytes, key, m_sealCosts) : textblock::Write(bytes);
+        const std::string block = tarnwort::TextBlockOf(
+            bytes, key,
+            sealed ? tarnwort::TEncryptedForm::SealedBlock : tarnwort::TEncryptedForm::SimpleBlock,
+            m_sealCosts);
         QGuiApplication::clipboard()->setText(
             QString::fromLatin1(block.data(), qsizetype(block.size())));
         // Said on the field, for a few seconds: the copy itself shows nothing. Screen readers

@@ -1,9 +1,9 @@
 // The main form: its controls come from Verbesserung1.ui; the two buttons run the commands.
 #pragma once
 
-#include "app/Controls.h"
-#include "app/ElapsedTime.h"
-#include "textblock/SealedBlock.h"
+#include "app/Sealing.h"
+#include "ui/Controls.h"
+#include "ui/ElapsedTime.h"
 #include "ui/FieldAdapters.h"
 #include "ui_Verbesserung1.h"
 

@@ -10,11 +10,10 @@
 #include "app/Notices.h"
 #include "app/Refusals.h"
 #include "app/Sealing.h"
-#include "cipher/Cipher.h"
+#include "app/WholeTexts.h"
 #include "secret/Secret.h"
 #include "text/CommandError.h"
 #include "text/Utf8Text.h"
-#include "textblock/TextBlock.h"
 
 #include <exception>
 #include <optional>
@@ -104,7 +103,7 @@ secret::TSecret keyOf(std::string_view utf8) {
 TWebResult encrypt(std::string eingabe, std::string_view keyUtf8, bool simple) {
     std::string plain = tarnwort::utf8text::BytesFromUtf8(std::move(eingabe));
     const secret::TSecret key = keyOf(keyUtf8);
-    const std::int32_t n = tarnwort::TextLength(plain.size());
+    tarnwort::TextLength(plain.size());
     if (plain.empty()) {
         return answer(kWebNothing, {}, {std::string(tarnwort::kNothingToEncrypt)});
     }
@@ -113,17 +112,17 @@ TWebResult encrypt(std::string eingabe, std::string_view keyUtf8, bool simple) {
     if (tarnwort::HoldsBlockLine(plain)) {
         return answer(kWebNothing, {}, {std::string(tarnwort::kBlockInPlainField)});
     }
-    tarnwort::CheckBeforeEncrypt(plain, n, key.view());
-    std::string cipherText = cipher::Encrypt(plain, key.view());
+    tarnwort::TEncrypted encrypted = tarnwort::Encrypt(
+        plain, key.view(),
+        simple ? tarnwort::TEncryptedForm::SimpleBlock : tarnwort::TEncryptedForm::SealedBlock,
+        tarnwort::TPlaceStyle::LineAndColumn, textblock::kDefaultCosts, tellDeriving);
     secret::Wipe(plain);
     if (simple) {
-        return answer(kWebSimple, textblock::Write(cipherText),
+        return answer(kWebSimple, std::move(encrypted.text),
                       {"Verschlüsselt: einfacher Textblock (schützt nicht)."});
     }
-    const std::string_view warning = tarnwort::ShippedKeyWarning(key.view());
-    tellDeriving();
-    return answer(kWebSealed, tarnwort::SealedTextBlock(cipherText, key.view()),
-                  {"Verschlüsselt: versiegelter Textblock.", std::string(warning)});
+    return answer(kWebSealed, std::move(encrypted.text),
+                  {"Verschlüsselt: versiegelter Textblock.", std::string(encrypted.warning)});
 }
 
 // Decrypts Ausgabe; where it is empty and the block was pasted into Eingabe, that block, which
@@ -143,13 +142,10 @@ TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_vi
     if (source.origin() == TCipherOrigin::SealedBlock) {
         tellDeriving();
     }
-    const std::string_view cipherText = source.open(key.view());
-    tarnwort::TextLength(cipherText.size());
-    tarnwort::RefuseEmptyKey(cipherText, key.view());
-    if (cipherText.empty()) {
+    std::string plain = tarnwort::Decrypt(source, key.view());
+    if (source.size() == 0) {
         return answer(kWebNothing, {}, {std::string(tarnwort::kNothingToDecrypt)});
     }
-    std::string plain = cipher::Decrypt(cipherText, key.view());
     const TCipherOrigin origin = source.origin();
     std::vector<std::string> sentences = {
         origin == TCipherOrigin::SealedBlock ? "Entschlüsselt: versiegelter Textblock, unverändert."

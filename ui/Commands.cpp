@@ -1,9 +1,9 @@
-#include "app/Commands.h"
+#include "ui/Commands.h"
 
-#include "app/ElapsedTime.h"
 #include "app/Refusals.h"
-#include "cipher/Cipher.h"
+#include "app/Streams.h"
 #include "text/Cp1252.h"
+#include "ui/ElapsedTime.h"
 
 #include <string>
 
@@ -35,9 +35,9 @@ void produce(std::string_view source, std::int32_t n, std::string_view key, ITex
             progress.setPosition(++position);
         };
         if constexpr (Encrypting) {
-            cipher::EncryptText(source, n, key, append);
+            EncryptText(source, n, key, append);
         } else {
-            cipher::DecryptText(source, n, key, append);
+            DecryptText(source, n, key, append);
         }
     } catch (...) {
         try {
@@ -102,6 +102,20 @@ void DecryptCommand(const TCommandControls& c, TDecryptReport& report) {
         produce<false>(bytes, n, key.view(), c.Eingabe, c.ProgressBar1);
     }
     reportElapsed(c, start);
+}
+
+TCipherSource ReadAusgabe(const ITextField& ausgabe) {
+    if (ausgabe.holdsTextSet()) {
+        return TCipherSource(ausgabe.text(), TLookFor::CipherTextOnly,
+                             [](std::string&& bytes) { return std::move(bytes); });
+    }
+    bool readable = true;
+    std::string text = ausgabe.textAsItStands(readable);
+    return TCipherSource(std::move(text), TLookFor::BlockOrCipherText,
+                         [&](std::string&& asItStands) {
+                             // A character without a byte is refused as the field refuses it.
+                             return readable ? std::move(asItStands) : ausgabe.text();
+                         });
 }
 
 }  // namespace tarnwort

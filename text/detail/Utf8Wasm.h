@@ -3,7 +3,7 @@
 // and without (where HasSimd128 is false and nothing else is called).
 #pragma once
 
-#include "text/Utf8Lanes.h"
+#include "text/detail/Utf8Lanes.h"
 
 #include <cstddef>
 

@@ -3,13 +3,13 @@
 // with the vector lanes that the machine has, and the refusal it leads to.
 #pragma once
 
-#include "text/ByteWords.h"
 #include "text/Cp1252.h"
 #include "text/ShownText.h"
 #include "text/Utf8.h"
 #include "text/Utf8Text.h"
-#include "text/Utf8Wasm.h"
-#include "text/Utf8X86.h"
+#include "text/detail/ByteWords.h"
+#include "text/detail/Utf8Wasm.h"
+#include "text/detail/Utf8X86.h"
 
 #include <algorithm>
 #include <bit>

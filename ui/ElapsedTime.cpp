@@ -1,4 +1,4 @@
-#include "app/ElapsedTime.h"
+#include "ui/ElapsedTime.h"
 
 #include <algorithm>
 #include <cstdint>

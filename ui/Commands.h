@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/CipherSource.h"
-#include "app/Controls.h"
 #include "secret/Secret.h"
+#include "ui/Controls.h"
 
 #include <cstddef>
 #include <string>
@@ -27,5 +27,10 @@ struct TDecryptReport {
 };
 void EncryptCommand(const TCommandControls& controls, TEncryptReport& report);
 void DecryptCommand(const TCommandControls& controls, TDecryptReport& report);
+
+// What Ausgabe holds, read by the window's steps: the text itself while it holds the encrypt
+// command's unchanged output (which may happen to hold a BEGIN line), else a block found in the
+// text as it stands, else the text by the field rule.
+TCipherSource ReadAusgabe(const ITextField& ausgabe);
 
 }  // namespace tarnwort

@@ -3,7 +3,7 @@
 // leave.
 #pragma once
 
-#include "text/Utf8Lanes.h"
+#include "text/detail/Utf8Lanes.h"
 
 #include <cstddef>
 
