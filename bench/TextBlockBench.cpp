@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -55,6 +56,24 @@ void BM_Base64Encode(benchmark::State& state) {
 // 0: tables, 1: SSSE3, 2: AVX2, 4: AVX-512.
 BENCHMARK(BM_Base64Encode)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// As a block's lines are written: 48 bytes, 64 characters and a line end each.
+void BM_Base64EncodeLines(benchmark::State& state) {
+    const auto path = static_cast<textblock::base64::TPath>(state.range(0));
+    if (skipUnavailable(state, textblock::base64::available(path))) {
+        return;
+    }
+    const std::size_t lines = kBytes.size() / 48;
+    std::string out(lines * 65, '\0');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            textblock::base64::encodeLinesBy(path, out.data(), kBytes.data(), lines, 48, "\n"));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * lines * 48));
+    state.counters["target_GBps"] = path == textblock::base64::TPath::Tables ? 0 : 4;
+}
+BENCHMARK(BM_Base64EncodeLines)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
 void BM_Base64Decode(benchmark::State& state) {
     const auto path = static_cast<textblock::base64::TPath>(state.range(0));
     if (skipUnavailable(state, textblock::base64::available(path))) {
@@ -93,5 +112,11 @@ BENCHMARK(BM_ReadBlock)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    using textblock::base64::detail::Chosen;
+    using textblock::base64::detail::TUse;
+    const auto taken = [](TUse use) { return std::to_string(static_cast<int>(Chosen(use))); };
+    benchways::Chosen()["BM_Base64Encode"] = taken(TUse::Bytes);
+    benchways::Chosen()["BM_Base64EncodeLines"] = taken(TUse::Lines);
+    benchways::Chosen()["BM_Base64Decode"] = taken(TUse::Decoding);
     return benchways::Main(argc, argv);
 }

@@ -1,7 +1,8 @@
 // The benchmarks of a binary whose first argument is the way (0 the portable one, then the vector
-// ways), printed as usual and then each way beside the portable one, median against median. A
-// way slower than the portable one by more than the spread of the repetitions (their standard
-// deviations, added) fails the run: the program would then be better off without it.
+// ways), printed as usual and then each way beside the portable one, median against median, and
+// the way the program takes beside every other. A way slower than the portable one, or a way
+// taken that is slower than another, by more than the spread of the repetitions (their standard
+// deviations, added) fails the run.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,13 @@
 #include <vector>
 
 namespace benchways {
+
+// The way that the program takes for each benchmark on this processor (by its number), which
+// must be as fast as every other way it has, within the spread.
+inline std::map<std::string, std::string>& Chosen() {
+    static std::map<std::string, std::string> chosen;
+    return chosen;
+}
 
 class TWaysReporter : public benchmark::ConsoleReporter {
   public:
@@ -67,6 +75,25 @@ class TWaysReporter : public benchmark::ConsoleReporter {
                             slower        ? "  SLOWER: this way should not be taken"
                             : ratio < 1.0 ? "  (as fast, within the spread)"
                                           : "");
+            }
+        }
+        // The way chosen beside every other way the processor has.
+        for (const auto& [name, chosenWay] : Chosen()) {
+            const auto ways = m_speeds.find(name);
+            if (ways == m_speeds.end() || !ways->second.contains(chosenWay)) {
+                continue;
+            }
+            const TSpeed& taken = ways->second.at(chosenWay);
+            for (const auto& [way, speed] : ways->second) {
+                if (way == chosenWay || speed.median <= 0) {
+                    continue;
+                }
+                const bool faster = speed.median > taken.median + (speed.spread + taken.spread);
+                allFaster = allFaster && !faster;
+                std::printf("  %-28s the way taken (%s): %6.2f GB/s, %5.2fx way %s's%s\n",
+                            name.c_str(), chosenWay.c_str(), taken.median / 1e9,
+                            taken.median / speed.median, way.c_str(),
+                            faster ? "  SLOWER: the program takes the wrong way" : "");
             }
         }
         return allFaster;

@@ -121,4 +121,34 @@ INSTANTIATE_TEST_SUITE_P(TextBlock, Base64Paths,
                              return "Tables";
                          });
 
+// The way taken for each use on each class of processor, its ways given as a table rather than
+// read from this one: a way it lacks is never taken (an AVX-512 way on a processor without
+// it would end the program with an illegal instruction).
+TEST(Base64Ways, TheWayTakenOnEveryProcessorClass) {
+    using textblock::base64::TPath;
+    using textblock::base64::detail::Choose;
+    using textblock::base64::detail::TUse;
+    struct TClass {
+        const char* name;
+        bool (*available)(TPath);
+        TPath lines, bytes, decoding;
+    };
+    const TClass classes[] = {
+        {"AVX-512 with VBMI", [](TPath) { return true; }, TPath::Avx512, TPath::Avx2, TPath::Avx2},
+        {"AVX2", [](TPath p) { return p != TPath::Avx512 && p != TPath::Simd128; }, TPath::Avx2,
+         TPath::Avx2, TPath::Avx2},
+        {"SSSE3", [](TPath p) { return p == TPath::Ssse3 || p == TPath::Tables; }, TPath::Ssse3,
+         TPath::Ssse3, TPath::Ssse3},
+        {"WebAssembly's lanes", [](TPath p) { return p == TPath::Simd128 || p == TPath::Tables; },
+         TPath::Simd128, TPath::Simd128, TPath::Simd128},
+        {"none", [](TPath p) { return p == TPath::Tables; }, TPath::Tables, TPath::Tables,
+         TPath::Tables},
+    };
+    for (const TClass& c : classes) {
+        EXPECT_EQ(Choose(TUse::Lines, c.available), c.lines) << c.name;
+        EXPECT_EQ(Choose(TUse::Bytes, c.available), c.bytes) << c.name;
+        EXPECT_EQ(Choose(TUse::Decoding, c.available), c.decoding) << c.name;
+    }
+}
+
 }  // namespace

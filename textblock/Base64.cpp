@@ -74,17 +74,28 @@ char* encodeByTables(char* to, const unsigned char* from, std::size_t n, std::si
     return to;
 }
 
-// The path that this processor runs fastest.
-TPath fastest() {
-    static const TPath path = available(TPath::Avx512)    ? TPath::Avx512
-                              : available(TPath::Avx2)    ? TPath::Avx2
-                              : available(TPath::Ssse3)   ? TPath::Ssse3
-                              : available(TPath::Simd128) ? TPath::Simd128
-                                                          : TPath::Tables;
-    return path;
+TPath fastest(detail::TUse use) {
+    static const TPath lines = detail::Choose(detail::TUse::Lines, available);
+    static const TPath bytes = detail::Choose(detail::TUse::Bytes, available);
+    static const TPath decoding = detail::Choose(detail::TUse::Decoding, available);
+    return use == detail::TUse::Lines ? lines : use == detail::TUse::Bytes ? bytes : decoding;
 }
 
 }  // namespace
+
+TPath detail::Choose(TUse use, bool (*isAvailable)(TPath)) {
+    if (use == TUse::Lines && isAvailable(TPath::Avx512)) {
+        return TPath::Avx512;
+    }
+    return isAvailable(TPath::Avx2)      ? TPath::Avx2
+           : isAvailable(TPath::Ssse3)   ? TPath::Ssse3
+           : isAvailable(TPath::Simd128) ? TPath::Simd128
+                                         : TPath::Tables;
+}
+
+TPath detail::Chosen(TUse use) {
+    return fastest(use);
+}
 
 bool available(TPath path) {
 #if defined(__x86_64__)
@@ -140,7 +151,7 @@ char* encodeToBy(TPath path, char* to, std::string_view bytes) {
 }
 
 char* encodeTo(char* to, std::string_view bytes) {
-    return encodeToBy(fastest(), to, bytes);
+    return encodeToBy(fastest(detail::TUse::Bytes), to, bytes);
 }
 
 namespace {
@@ -168,7 +179,7 @@ char* encodeLinesWith(TPath path, char* to, const char* bytes, std::size_t lines
 
 char* encodeLines(char* to, const char* bytes, std::size_t lines, std::size_t bytesPerLine,
                   std::string_view lineEnd) {
-    return encodeLinesWith(fastest(), to, bytes, lines, bytesPerLine, lineEnd);
+    return encodeLinesWith(fastest(detail::TUse::Lines), to, bytes, lines, bytesPerLine, lineEnd);
 }
 
 char* encodeLinesBy(TPath path, char* to, const char* bytes, std::size_t lines,
@@ -214,12 +225,12 @@ std::size_t decodeQuadsBy(TPath path, unsigned char* to, const char* from, std::
 
 std::size_t decodeQuads(unsigned char* to, const char* from, std::size_t n) {
     // Called for every line of a block: the way is chosen once.
-    return decodeQuadsWith(fastest(), to, from, n);
+    return decodeQuadsWith(fastest(detail::TUse::Decoding), to, from, n);
 }
 
 std::size_t decodeLines(unsigned char* to, const char* from, std::size_t width,
                         std::string_view lineBreak, std::size_t lines, std::size_t& taken) {
-    const TPath path = fastest();
+    const TPath path = fastest(detail::TUse::Decoding);
     const std::size_t stride = width + lineBreak.size();
     const std::size_t bytes = width / 4 * 3;
     for (std::size_t line = 0; line < lines; ++line, from += stride, to += bytes) {

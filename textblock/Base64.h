@@ -104,4 +104,14 @@ char* encodeLinesBy(TPath path, char* to, const char* bytes, std::size_t lines,
                     std::size_t bytesPerLine, std::string_view lineEnd);
 std::size_t decodeQuadsBy(TPath path, unsigned char* to, const char* from, std::size_t n);
 
+namespace detail {
+// The way taken for a use where these ways are available: the fastest that the benchmarks
+// measured. A block's lines (nearly every byte of it) in AVX-512 where it is there, in one run
+// for all lines; a short run of bytes (a block's last line) in AVX2 where it is there, whose
+// lanes it fills (AVX-512's took 0.82 of its time at 16 MiB on AMD's Zen 5); decoding in AVX2.
+enum class TUse { Lines, Bytes, Decoding };
+TPath Choose(TUse use, bool (*available)(TPath));
+TPath Chosen(TUse use);  // on this processor
+}  // namespace detail
+
 }  // namespace textblock::base64
