@@ -81,7 +81,8 @@ bench: deps
 	done
 	bench/cli-memory.sh $(RELEASE)/cli/tarnwort-cli 10 64
 	bench/cli-pathological.sh $(RELEASE)/cli/tarnwort-cli
-	bench/cli-speed.sh $(RELEASE)/cli/tarnwort-cli 100 500
+	TW_BENCH_BUILD="die installierte Fassung (Release, Debians Härtung)" \
+	    bench/cli-speed.sh $(RELEASE)/cli/tarnwort-cli 100 500
 	$(MAKE) web
 	node $(WEB)/web/tarnwort_lanes_bench.js
 	node $(WEB)/web/tarnwort_utf8_lanes_bench.js

@@ -5,8 +5,8 @@
 #   openssl enc -aes-256-ctr -a (key and IV given, no key derivation),
 #   base64 -w64 < in > out: reading, Base64 and writing the same bytes, the floor of the block,
 #   cat < in > out: the copy of the same bytes, the floor of any program that reads and writes.
-# Each figure is the median of the rounds' wall times (at least 7), each ratio a median of the
-# rounds' own ratios with its spread (lowest to highest); the rounds take the commands in turn,
+# Each figure is the median of the rounds' wall times (at least 7), each ratio (the age and cat
+# lines too) a median of the rounds' own ratios with its spread (lowest to highest); the rounds take the commands in turn,
 # so that a slow moment of the machine falls on all of them alike. Every output is emptied
 # before its command is timed. TW_BENCH_CORE chooses the core (default: the last one).
 # Usage: cli-speed.sh PATH/TO/tarnwort-cli [MiB ...]   (default: 100 500)
@@ -88,6 +88,10 @@ for mib in "${sizes[@]}"; do
   read -r rd lo_rd hi_rd <<<"$(ratio tw_dec ossl_dec)"
   read -r be lo_be hi_be <<<"$(ratio tw_enc b64_enc)"
   read -r bd lo_bd hi_bd <<<"$(ratio tw_dec b64_dec)"
+  read -r ra lo_ra hi_ra <<<"$(ratio tw_enc age_enc)"
+  read -r rad lo_rad hi_rad <<<"$(ratio tw_dec age_dec)"
+  read -r rc lo_rc hi_rc <<<"$(ratio tw_enc cat_enc)"
+  read -r rcd lo_rcd hi_rcd <<<"$(ratio tw_dec cat_dec)"
   awk -v mib="$mib" -v core="$core" -v rounds="$rounds" \
       -v te="$(median tw_enc)" -v td="$(median tw_dec)" \
       -v ae="$(median age_enc)" -v ad="$(median age_dec)" \
@@ -95,8 +99,11 @@ for mib in "${sizes[@]}"; do
       -v be="$(median b64_enc)" -v bd="$(median b64_dec)" \
       -v ce="$(median cat_enc)" -v cd="$(median cat_dec)" \
       -v r1="$re" -v l1="$lo_re" -v h1="$hi_re" -v r2="$rd" -v l2="$lo_rd" -v h2="$hi_rd" \
-      -v r3="$be" -v l3="$lo_be" -v h3="$hi_be" -v r4="$bd" -v l4="$lo_bd" -v h4="$hi_bd" 'BEGIN {
-    printf "tarnwort-cli und seine Nachbarn, %d MiB deutscher Text, Median von %d, Kern %d:\n", mib, rounds, core
+      -v r3="$be" -v l3="$lo_be" -v h3="$hi_be" -v r4="$bd" -v l4="$lo_bd" -v h4="$hi_bd" \
+      -v r5="$ra" -v l5="$lo_ra" -v h5="$hi_ra" -v r6="$rad" -v l6="$lo_rad" -v h6="$hi_rad" \
+      -v r7="$rc" -v l7="$lo_rc" -v h7="$hi_rc" -v r8="$rcd" -v l8="$lo_rcd" -v h8="$hi_rcd" \
+      -v build="${TW_BENCH_BUILD:-}" 'BEGIN {
+    printf "tarnwort-cli und seine Nachbarn, %d MiB deutscher Text, Median von %d, Kern %d%s:\n", mib, rounds, core, build == "" ? "" : ", " build
     printf "  %-38s %8s %8s\n", "", "verschl.", "entschl."
     printf "  %-38s %7.3fs %7.3fs\n", "tarnwort-cli (einfacher Block)", te, td
     printf "  %-38s %7.3fs %7.3fs\n", "age -a (X25519)", ae, ad
@@ -106,14 +113,16 @@ for mib in "${sizes[@]}"; do
     r[1] = r1; r[2] = r2; r[3] = r3; r[4] = r4
     l[1] = l1; l[2] = l2; l[3] = l3; l[4] = l4
     h[1] = h1; h[2] = h2; h[3] = h3; h[4] = h4
-    t[1] = 0.9; t[2] = 0.6; t[3] = 0.75; t[4] = 0.7
+    t[1] = 0.65; t[2] = 0.6; t[3] = 0.75; t[4] = 0.5
     n[1] = "verschlüsseln ÷ openssl"; n[2] = "entschlüsseln ÷ openssl -d"
     n[3] = "verschlüsseln ÷ base64 -w64"; n[4] = "entschlüsseln ÷ base64 -d"
     for (i = 1; i <= 4; i++) {
       printf "  %-38s %6.2fx (%.2f bis %.2f; Ziel höchstens %.2fx: %s)\n", n[i], r[i], l[i], h[i],
              t[i], r[i] <= t[i] ? "erreicht" : "VERFEHLT"
     }
-    printf "  %-38s %6.2fx / %.2fx\n", "÷ age -a (verschl. / entschl.)", te / ae, td / ad
-    printf "  %-38s %6.2fx / %.2fx\n", "÷ cat (verschl. / entschl.)", te / ce, td / cd
+    printf "  %-38s %6.2fx (%.2f bis %.2f) / %.2fx (%.2f bis %.2f)\n", "÷ age -a (verschl. / entschl.)",
+           r5, l5, h5, r6, l6, h6
+    printf "  %-38s %6.2fx (%.2f bis %.2f) / %.2fx (%.2f bis %.2f)\n", "÷ cat (verschl. / entschl.)",
+           r7, l7, h7, r8, l8, h8
   }'
 done
