@@ -31,7 +31,7 @@
 namespace {
 
 constexpr const char* kKey = "Sonnenblumenfeld7";
-constexpr int kRepetitions = 3;
+constexpr int kRepetitions = 7;
 
 // German prose in lines of about 70 characters, with umlauts, ending in CR LF.
 std::string prose(std::size_t size) {

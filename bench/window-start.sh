@@ -4,7 +4,7 @@
 # QPlainTextEdit of the window's size, and beside the window's controls alone as Qt builds them
 # from the form (nothing of Tarnwort's: what Qt takes for this window). At least 21 rounds, the
 # three programs in turn; each figure is the median, each ratio the median of the rounds'
-# ratios with its spread (first to third quartile). Usage: window-start.sh BUILD-DIRECTORY [ROUNDS]
+# ratios with its spread (lowest to highest). Usage: window-start.sh BUILD-DIRECTORY [ROUNDS]
 set -euo pipefail
 build=$(realpath "$1")
 rounds=${2:-21}
@@ -19,8 +19,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -br" bash -c '
 import statistics, sys
 rows = [list(map(float, l.split())) for l in sys.stdin if len(l.split()) == 6]
 def spread(xs):
-    xs = sorted(xs)
-    return xs[len(xs) // 4], xs[3 * len(xs) // 4]
+    return min(xs), max(xs)
 med = lambda i: statistics.median(r[i] for r in rows)
 def ratio(text, a, b, target=None):
     xs = [r[a] / r[b] for r in rows]
@@ -36,7 +35,7 @@ print(f"  leeres Textfeld            {med(2):6.1f} ms (CPU {med(3):5.1f} ms)")
 print(f"  nur die Steuerelemente     {med(4):6.1f} ms (CPU {med(5):5.1f} ms)")
 ratio("tarnwort ÷ Textfeld", 0, 2, 1.2)
 ratio("Steuerelemente ÷ Textfeld", 4, 2)
-ratio("tarnwort ÷ Steuerelemente", 0, 4)
+ratio("tarnwort ÷ Steuerelemente", 0, 4, 1.05)
 ratio("CPU-Zeit ÷ Textfeld", 1, 3)
 print("  (CPU-Zeit gelesen, als das Bild gesehen wurde: mit dem, was danach schon lief)")
 '
