@@ -64,7 +64,10 @@ TWebResult rendered(TWebResult result) {
         std::string& message = result.message[at];
         for (const std::string& sentence : result.sentences) {
             if (!sentence.empty()) {
-                message += (message.empty() ? "" : " ") + tarnwort::Said(sentence, language).text;
+                if (!message.empty()) {
+                    message += ' ';
+                }
+                message += tarnwort::Said(sentence, language).text;
             }
         }
         if (!result.nextOf.empty()) {
