@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -235,6 +236,87 @@ TEST_F(CliOut, NothingReachesAnotherUserWhoPlantsAFifoAtTheName) {
         for (const int fd : {stop[0], stop[1], told[0], told[1]}) {
             ::close(fd);
         }
+    }
+}
+
+// Each way that --out finds its target and puts the output in place, as root and as a user
+// without privileges (a user id of its own, where the tests run as root): root has ways of its
+// own (a link of a file by its descriptor without /proc), which would hide a broken one.
+TEST_F(CliOut, EachPathAsRootAndAsAUserWithoutPrivileges) {
+    constexpr unsigned kUser = 54321;
+    for (const bool asUser : {false, true}) {
+        if (asUser && ::geteuid() != 0) {
+            continue;  // the tests' own user has no privileges to give up
+        }
+        const fs::path work = m_dir / (asUser ? "user" : "root");
+        fs::create_directories(work / "sub");
+        // A folder deep enough that a socket's path is longer than a socket address holds.
+        const fs::path deep = work / std::string(60, 'd') / std::string(60, 'e');
+        fs::create_directories(deep);
+        const std::string socketPath = (deep / "socket").string();
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(listener, 0);
+        ASSERT_EQ(::chdir(deep.c_str()), 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, "socket");
+        ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 4), 0);
+        std::strcpy(address.sun_path, "deaf");
+        const int deaf = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(deaf, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(deaf);  // a socket that nobody listens at
+        ASSERT_EQ(::chdir(m_dir.c_str()), 0);
+        std::ofstream(work / "old") << "vorher";
+        ::chmod((work / "old").c_str(), 0640);
+        if (asUser) {
+            for (const auto& entry : fs::recursive_directory_iterator(work)) {
+                ASSERT_EQ(::lchown(entry.path().c_str(), kUser, kUser), 0) << entry.path();
+            }
+            ASSERT_EQ(::chown(work.c_str(), kUser, kUser), 0);
+            m_user = kUser;
+        }
+        const std::string in = (asUser ? "user" : "root");
+        const struct {
+            std::string out;
+            const char* refused;  // nullptr where it is written
+        } cases[] = {
+            {in + "/sub/neu.txt", nullptr},                  // a name in a relative folder
+            {(work / "neu-absolut.txt").string(), nullptr},  // a new name, absolute
+            {in + "/old", nullptr},                          // an old file, replaced
+            {socketPath, nullptr},                           // a socket, however long its path
+            {(deep / "deaf").string(), "(niemand nimmt die Daten entgegen)"},
+            {in + "/fehlt/", "(Datei oder Ordner nicht gefunden)"},
+        };
+        auto reader = std::async(std::launch::async, [listener] {
+            const int peer = ::accept(listener, nullptr, nullptr);
+            std::string got;
+            char buffer[256];
+            for (ssize_t n; peer >= 0 && (n = ::read(peer, buffer, sizeof buffer)) > 0;) {
+                got.append(buffer, static_cast<std::size_t>(n));
+            }
+            ::close(peer);
+            return got;
+        });
+        for (const auto& c : cases) {
+            const TResult r = withKey({"encrypt", "--raw", "--in", path("plain"), "--out", c.out});
+            const std::string what = c.out + (asUser ? " as a user" : " as root");
+            if (c.refused == nullptr) {
+                EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+            } else {
+                EXPECT_EQ(r.status, 1) << what;
+                EXPECT_NE(r.err.find(c.refused), std::string::npos) << what << ": " << r.err;
+            }
+        }
+        EXPECT_EQ(reader.get(), m_expected);
+        ::close(listener);
+        m_user.reset();
+        for (const char* written : {"sub/neu.txt", "neu-absolut.txt", "old"}) {
+            EXPECT_EQ(testfolder::ContentOf(work / written), m_expected) << written;
+            EXPECT_EQ(statOf((work / written).string()).st_uid, asUser ? kUser : 0u) << written;
+        }
+        EXPECT_EQ(statOf((work / "old").string()).st_mode & 07777, 0640u);
+        EXPECT_FALSE(fs::exists(work / "fehlt"));
     }
 }
 

@@ -73,6 +73,12 @@ class Cli : public testing::Test {
         }
         refuseOutsideFolder(args, stdoutPath);
         args.insert(args.begin(), TARNWORT_CLI);
+        if (m_user) {
+            // As a user without privileges: the ways that root alone has are not taken.
+            const std::string id = std::to_string(*m_user);
+            args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id,
+                                       "--clear-groups", "--"});
+        }
         std::vector<char*> argv;
         for (auto& a : args) {
             argv.push_back(a.data());
@@ -185,6 +191,7 @@ class Cli : public testing::Test {
 
     fs::path m_dir;
     mutable std::map<pid_t, std::string> m_started;  // the command line of each running child
+    std::optional<unsigned> m_user;  // the program runs as this user, where one is set
 };
 
 }  // namespace clitest
