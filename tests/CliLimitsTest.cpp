@@ -8,7 +8,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -154,6 +158,58 @@ TEST(Limits, TextsOfEachKindAtTheLongestLength) {
             EXPECT_EQ(run(args, input), taken ? bytes : refused) << what << " " << length;
         }
     }
+}
+
+// The read path, which FUSE and network file systems take (they are not mapped): reads that
+// give 1, 2, 3 or 7 bytes at a time and one that fails, at the limit and one over. Runs as root
+// with /dev/fuse (a file system of the test's own, tests/short-reads-fuse.py); skipped without.
+TEST(Limits, TheReadPathInShortReadsAtTheLimit) {
+    if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0 ||
+        ::access("/usr/bin/python3", X_OK) != 0) {
+        GTEST_SKIP() << "mounting a file system needs root and /dev/fuse";
+    }
+    const fs::path mount = fs::path(TARNWORT_TEST_TMP) / "short-reads";
+    ::umount2(mount.c_str(), MNT_DETACH);
+    fs::remove_all(mount);
+    fs::create_directories(mount);
+    const pid_t server = ::fork();
+    if (server == 0) {
+        ::execl("/usr/bin/python3", "python3", TEST_SOURCE_DIR "/short-reads-fuse.py",
+                mount.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const fs::path probe = mount / "1-1.txt";
+    for (int waited = 0; waited < 100 && !fs::exists(probe); ++waited) {
+        ::usleep(50'000);
+    }
+    if (!fs::exists(probe)) {
+        ::kill(server, SIGKILL);
+        ::waitpid(server, nullptr, 0);
+        GTEST_SKIP() << "the file system did not mount (python3-fusepy missing?)";
+    }
+    const auto letters = [](std::uint64_t size) {
+        std::string text;
+        for (std::uint64_t i = 0; i < size; ++i) {
+            text.push_back(static_cast<char>('a' + i % 26));
+        }
+        return text;
+    };
+    for (const int chunk : {1, 2, 3, 7}) {
+        for (const std::uint64_t size : {kLongest - 1, kLongest, kLongest + 1}) {
+            const std::string name =
+                (mount / (std::to_string(size) + "-" + std::to_string(chunk) + ".txt")).string();
+            const std::string expected = size <= kLongest ? letters(size) : kTooLong;
+            EXPECT_EQ(outcome([&] { return std::string(MapFile(name, kLongest).view()); }),
+                      expected)
+                << size << " bytes, " << chunk << " a read";
+        }
+    }
+    const std::string failing = (mount / "40-3-eio20.txt").string();
+    EXPECT_EQ(outcome([&] { return std::string(MapFile(failing, kLongest).view()); }),
+              "refused: Die Datei „" + failing + "“ lässt sich nicht lesen (Ein-/Ausgabefehler).");
+    ::umount2(mount.c_str(), MNT_DETACH);
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
 }
 
 }  // namespace
