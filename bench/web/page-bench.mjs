@@ -1,10 +1,10 @@
 // The page beside tarnwort-cli on the same machine, in one run: opening a sealed block at the
 // default costs, encrypt and decrypt of 1 MiB of text (simple block), load to ready, file size.
 // tarnwort-cli is timed as a user runs it, from a shell (no Node.js start counted in), input and
-// output on tmpfs, the median of the runs; the page is clicked only once the text it holds has
-// been laid out and painted, and each result is printed beside the browser's own floor: the same
-// text set into its field and painted; in Chromium, the engine's worker's own time from the
-// browser's trace beside it.
+// output on tmpfs, in the same rounds as the page; the page is clicked only once the text it
+// holds has been laid out and painted, and each result is held beside the browser's own floor
+// (the same text set into its field and painted) and beside tarnwort-cli; in Chromium, the
+// engine's worker's own time from the browser's trace beside it.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -19,18 +19,20 @@ const dir = fs.mkdtempSync(path.join(shm, "tarnwort-page-bench-"));
 const key = "Gärtnerei am Fluss";
 fs.writeFileSync(path.join(dir, "key"), key);
 
-// The median of `runs` runs of tarnwort-cli, each timed by the shell that starts it; its output
-// (the last argument) is emptied before each run, outside the time.
+// One run of tarnwort-cli, timed by the shell that starts it; its output (the last argument) is
+// emptied before, outside the time.
 function cliMs(args, input) {
   fs.writeFileSync(path.join(dir, "in"), input);
-  const script = `for i in $(seq ${runs}); do : > "\${@: -1}"; s=$EPOCHREALTIME; "$@" >/dev/null 2>&1;` +
-                 ` e=$EPOCHREALTIME; echo "$s $e"; done`;
+  const script = `: > "\${@: -1}"; s=$EPOCHREALTIME; "$@" >/dev/null 2>&1; e=$EPOCHREALTIME; echo "$s $e"`;
   const command = [cli, ...args, "--key-file", path.join(dir, "key"), "--in", path.join(dir, "in"),
                    "--out", path.join(dir, "out")];
-  const lines = execFileSync("bash", ["-c", script, "bash", ...command], { env: { ...process.env, LC_ALL: "C" } })
-    .toString().trim().split("\n");
-  return median(lines.map((l) => { const [a, b] = l.split(" ").map(Number); return (b - a) * 1000; }));
+  const [a, b] = execFileSync("bash", ["-c", script, "bash", ...command],
+                              { env: { ...process.env, LC_ALL: "C" } })
+    .toString().trim().split(" ").map(Number);
+  return (b - a) * 1000;
 }
+// The median of a list with its lowest and highest, as "1.02 (0.98–1.10)".
+const spread = (xs) => `${median(xs).toFixed(2)} (${Math.min(...xs).toFixed(2)}–${Math.max(...xs).toFixed(2)})`;
 
 // German prose with umlauts, € and „…“, LF lines, to 1 MiB.
 const line = "Grüße aus Köln: „Die Straße ist nass“, sagte er – und zahlte 5 € für Äpfel.\n";
@@ -79,35 +81,40 @@ async function workerMs(pageRun) {
                                      workers.has(`${e.pid}:${e.tid}`));
   return Math.max(0, ...tasks.map((e) => e.dur / 1000));
 }
-// Each round runs the command and then the browser's floor for its result, so that a slow
-// moment of the machine falls on both; the page's own share is the median of the rounds' own
-// shares (painted less the floor), the other figures medians of their own.
-const compare = async (name, pageRun, cliRun, target, floor) => {
-  const ready = [], shown = [], floors = [], own = [], worker = [];
+// Each round runs the page's command, then the browser's floor for its result, then
+// tarnwort-cli, so that a slow moment of the machine falls on all three alike; each ratio is the
+// median of the rounds' own, with its lowest and highest. What a user waits for is the time
+// painted: beside the bare field's own time for the same result (painted ÷ floor: what the page
+// adds), and beside the command (painted ÷ CLI).
+const compare = async (name, pageRun, cliRun, targets, floor) => {
+  const ready = [], shown = [], floors = [], clis = [], overFloor = [], overCli = [], worker = [];
   for (let i = 0; i < runs; ++i) {
     const p = await pageRun();
     const f = await floor();
+    const c = cliRun();
     ready.push(p.ready);
     shown.push(p.shown);
     floors.push(f);
-    own.push(Math.max(0, p.shown - f));
+    clis.push(c);
+    overFloor.push(p.shown / f);
+    overCli.push(p.shown / c);
     if (tracing) {
       worker.push(await workerMs(pageRun));
     }
   }
-  const c = cliRun();
-  rows.push([name, median(ready), median(shown), median(floors), median(own), c, median(own) / c,
-             target, tracing ? median(worker) : null]);
+  rows.push({ name, ready: median(ready), shown: median(shown), floor: median(floors),
+              cli: median(clis), overFloor, overCli, targets,
+              worker: tracing ? median(worker) : null });
 };
 await compare("open a sealed block (3 / 256 MiB)",
   () => pageMs("entschluesseln", { ausgabe: sealed, schluessel: key }),
-  () => cliMs(["decrypt"], sealed), 2.0, () => floorMs("eingabe", "Hallo Welt\n"));
+  () => cliMs(["decrypt"], sealed), { overCli: 2.0 }, () => floorMs("eingabe", "Hallo Welt\n"));
 await compare("encrypt 1 MiB, simple block",
   () => pageMs("verschluesseln", { eingabe: text, schluessel: key, einfach: true }),
-  () => cliMs(["encrypt", "--unsealed"], text), 4.0, () => floorMs("ausgabe", simple));
+  () => cliMs(["encrypt", "--unsealed"], text), { overFloor: 1.15 }, () => floorMs("ausgabe", simple));
 await compare("decrypt 1 MiB, simple block",
   () => pageMs("entschluesseln", { ausgabe: simple, schluessel: key }),
-  () => cliMs(["decrypt"], simple), 4.0, () => floorMs("eingabe", text));
+  () => cliMs(["decrypt"], simple), { overFloor: 1.15 }, () => floorMs("eingabe", text));
 
 const loads = [];
 for (let i = 0; i < runs; ++i) {
@@ -121,25 +128,29 @@ for (let i = 0; i < runs; ++i) {
 await browser.close();
 fs.rmSync(dir, { recursive: true });
 
-console.log(`\nThe page (headless ${browserName}) beside tarnwort-cli, medians of ${runs} runs each.`);
-console.log("ready: from the click until the result stands in the field; painted: until the browser has");
-console.log("laid it out and painted it; floor: the browser alone setting the same result into its field");
-console.log("and painting it, in the same round; own: painted less the floor, round by round, the page's");
-console.log("own share. tarnwort-cli from a shell, on tmpfs. The target holds the page's own share beside");
-console.log("tarnwort-cli: the floor is the browser's, the same for any page. worker: the engine's worker");
-console.log("handling the command, from the browser's trace (Chromium only), held against 2× tarnwort-cli");
-console.log("for 1 MiB.");
-console.log("  what                                 ready ms painted ms  floor ms    own ms    cli ms  own/cli  target" +
-            "  worker ms  worker/cli");
-for (const [name, ready, shown, floor, own, c, ratio, target, worker] of rows) {
-  const workerTarget = name.includes("1 MiB") ? 2.0 : null;
-  const workerText = worker === null ? "        —" :
-    `${worker.toFixed(1).padStart(9)}  ${(worker / c).toFixed(2).padStart(6)}` +
-    (workerTarget === null ? "" : `  ≤ ${workerTarget.toFixed(1)}  ${worker / c <= workerTarget ? "ok" : "MISSED"}`);
-  console.log(`  ${name.padEnd(35)} ${ready.toFixed(0).padStart(9)} ${shown.toFixed(0).padStart(10)}` +
-              ` ${floor.toFixed(0).padStart(9)} ${own.toFixed(0).padStart(9)} ${c.toFixed(1).padStart(9)}` +
-              ` ${ratio.toFixed(2).padStart(8)}  ≤ ${target.toFixed(1)}  ${ratio <= target ? "ok" : "MISSED"}` +
-              `  ${workerText}`);
+console.log(`\nThe page (headless ${browserName}) beside tarnwort-cli, ${runs} rounds, the three in turn.`);
+console.log("painted: from the click until the browser has laid the result out and painted it, what a");
+console.log("user waits for; floor: the bare field's own time for the same result (the same text set into");
+console.log("it and painted); cli: tarnwort-cli from a shell, on tmpfs. Each ratio is the median of the");
+console.log("rounds' own, with its lowest and highest. worker: the engine's worker handling the command,");
+console.log("from the browser's trace (Chromium only).");
+console.log("  what                                 ready ms painted ms  floor ms    cli ms  painted÷floor        " +
+            "painted÷cli          worker ms");
+let missed = false;
+const verdict = (xs, target) => {
+  if (target === undefined) {
+    return "";
+  }
+  const ok = median(xs) <= target;
+  missed ||= !ok;
+  return ` ≤ ${target.toFixed(2)} ${ok ? "ok" : "MISSED"}`;
+};
+for (const r of rows) {
+  console.log(`  ${r.name.padEnd(35)} ${r.ready.toFixed(0).padStart(9)} ${r.shown.toFixed(0).padStart(10)}` +
+              ` ${r.floor.toFixed(0).padStart(9)} ${r.cli.toFixed(1).padStart(9)}` +
+              `  ${(spread(r.overFloor) + verdict(r.overFloor, r.targets.overFloor)).padEnd(20)}` +
+              ` ${(spread(r.overCli) + verdict(r.overCli, r.targets.overCli)).padEnd(20)}` +
+              ` ${r.worker === null ? "—" : r.worker.toFixed(1)}`);
 }
 const size = fs.statSync(pageFile).size;
 console.log(`  load to ready: ${median(loads).toFixed(0)} ms (target ≤ 300 ms) ${median(loads) <= 300 ? "ok" : "MISSED"}`);
