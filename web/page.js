@@ -52,6 +52,8 @@
                                "das Feld: mit „Als Datei speichern“ speichern.",
       pasteTooLarge: "Der Text ist zu groß zum Einfügen (mehr als 1 MiB). Ihn als Datei " +
                      "speichern und mit „Datei öffnen“ öffnen.",
+      loneCr: "Der Text enthielt einzelne CR-Zeichen; das Feld hat daraus Zeilenumbrüche " +
+              "gemacht. Einem Textblock schadet das nicht.",
       fileNamePlain: "tarnwort-klartext.txt",
       unreadable: (name) => `Die Datei „${name}“ ließ sich nicht lesen; nichts wurde geändert.`,
       saved: (name) => `Der Textblock wird als „${name}“ gespeichert.`,
@@ -89,6 +91,8 @@
                                "field: save it with “Save as file”.",
       pasteTooLarge: "The text is too large to paste (more than 1 MiB). Save it as a file and " +
                      "open it with “Open file”.",
+      loneCr: "The text contained lone CR characters, which the field has turned into line " +
+              "breaks. This does not affect a text block.",
       fileNamePlain: "tarnwort-plain-text.txt",
       unreadable: (name) => `The file “${name}” could not be read; nothing was changed.`,
       saved: (name) => `The text block is being saved as “${name}”.`,
@@ -510,6 +514,8 @@
     showResultActions();
   });
 
+  // A browser's field keeps no lone CR: it turns each into a line break, and the page says so.
+  const holdsLoneCr = (text) => /\r(?!\n)/.test(text);
   // Received texts: pasted from the clipboard, or a file opened or dropped.
   const receive = (text, name, arg) => {
     undo = null;
@@ -522,7 +528,13 @@
     } else {
       replace(ausgabe, text);
     }
-    sayOwn(name, { arg });
+    if (!held && holdsLoneCr(text)) {
+      const words = () => (typeof t()[name] === "function" ? t()[name](arg) : t()[name]) + " " +
+                          t().loneCr;
+      say(words(), { own: words });
+    } else {
+      sayOwn(name, { arg });
+    }
     offerUndo();
     schluessel.focus();
   };
@@ -533,6 +545,8 @@
       if (field.value.length + pasted.length > kFieldLimit) {
         event.preventDefault();
         sayOwn("pasteTooLarge", { failed: true });
+      } else if (holdsLoneCr(pasted)) {
+        sayOwn("loneCr");
       }
     });
   }

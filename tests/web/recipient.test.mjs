@@ -323,6 +323,19 @@ describe("as a stranger on a small phone", () => {
     await page.close();
   });
 
+  test("a text whose lone CRs the field turns into line breaks is said so, and opens", async () => {
+    const page = await open(small);
+    fs.writeFileSync(path.join(dir, "cr.block"), simple.replaceAll("\n", "\r"));
+    await fill(page, { eingabe: "", ausgabe: "", schluessel: key });
+    await (await page.$("#datei")).uploadFile(path.join(dir, "cr.block"));
+    await said(page, "Die Datei „cr.block“ ist geöffnet. Jetzt den Schlüssel eingeben und " +
+                     "„Entschlüsseln“ wählen. Der Text enthielt einzelne CR-Zeichen; das Feld hat " +
+                     "daraus Zeilenumbrüche gemacht. Einem Textblock schadet das nicht.");
+    await press(page, small, "entschluesseln");
+    assert.equal((await state(page)).eingabe, letter);
+    await page.close();
+  });
+
   test("the letter is read in the page, not in a small box", async () => {
     for (const screen of [small, screens[0], screens[1]]) {
       const page = await open(screen);
