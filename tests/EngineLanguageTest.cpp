@@ -71,6 +71,22 @@ TEST(EngineLanguage, EveryAnswerInEnglishWithItsNextStep) {
          "Decrypted. Simple text block: not protected and not checked for changes. The text "
          "contains 2 text blocks; only the first one was decrypted.",
          ""},
+        // What a received text is, in every form: each reason said in English too.
+        {true, "8PoD+m4=\n=FvPD\n-----END TARNWORT-----\n", "Schlüssel", "",
+         "The text block's BEGIN line is missing (“-----BEGIN TARNWORT-----”).",
+         "Paste the whole text block again, from its BEGIN line to its END line."},
+        {true, "-----BEGIN TARNWORT-VERSIEGELT\n8PoD+m4=\n", "Schlüssel", "",
+         "The text block's BEGIN line has been altered: it should read “-----BEGIN "
+         "TARNWORT-----” or “-----BEGIN TARNWORT VERSIEGELT-----”.",
+         "Paste the whole text block again, from its BEGIN line to its END line."},
+        {true, "From: a@example.org\nSubject: x\n\nHallo\n", "Schlüssel", "",
+         "The input contains no text block (-----BEGIN TARNWORT-----).",
+         "Paste the whole text block again, from its BEGIN line to its END line."},
+        {true, "Hallo", "Schlüssel", "",
+         "Decrypted. No text block found: the text was decrypted as a bare cipher text, so "
+         "nothing could check whether it is complete and unchanged.",
+         "If the result is unreadable, paste the whole text again as it arrived (with its BEGIN "
+         "and END lines, if it had them) and check the key exactly."},
     };
     for (const TCase& c : cases) {
         const TAnswer english = run(true, c.decrypting, c.text, c.key, c.other);
