@@ -1,5 +1,7 @@
 #include "app/detail/ReceivedForms.h"
 
+#include "text/Utf8.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -208,24 +210,6 @@ std::optional<std::uint32_t> referenced(std::string_view ref) {
 
 }  // namespace
 
-void AppendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x110000) {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 bool HoldsBeginMark(std::string_view text) {
     return text.find(kBeginMark) != std::string_view::npos;
 }
@@ -261,7 +245,8 @@ std::string FromHtml(std::string_view html) {
                     ? referenced(html.substr(i + 1, semicolon - i - 1))
                     : std::nullopt;
             if (ch) {
-                AppendUtf8(out, *ch);
+                // A number past Unicode's last character stands for none.
+                utf8::append(out, *ch <= 0x10FFFF ? char32_t(*ch) : char32_t(0xFFFD));
                 i = semicolon + 1;
             } else {
                 out.push_back(c);

@@ -2,7 +2,6 @@
 // sees the block as it was written. Only app/ includes this.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,9 +26,6 @@ bool LooksQuotedPrintable(std::string_view text);
 bool EndsQuotedPrintable(std::string_view text);
 // Quoted-printable undone (RFC 2045, 6.7): soft line breaks removed, "=XX" as its byte.
 std::string FromQuotedPrintable(std::string_view text);
-
-// The character c appended in UTF-8.
-void AppendUtf8(std::string& out, std::uint32_t c);
 
 // HTML source as the lines a reader sees: line-breaking tags as line breaks, other tags gone,
 // character references decoded.

@@ -1,6 +1,8 @@
 #include "app/detail/SavedMail.h"
 
 #include "app/detail/ReceivedForms.h"
+#include "text/Utf8.h"
+#include "textblock/Base64.h"
 
 #include <cstdint>
 #include <optional>
@@ -163,19 +165,6 @@ std::string parameter(const std::string& value, std::string_view name) {
     return {};
 }
 
-int base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    return c == '+' ? 62 : c == '/' ? 63 : -1;
-}
-
 // A Base64 body as mail readers take it: line breaks and anything outside the alphabet skipped,
 // up to the padding.
 std::string fromBase64(std::string_view body) {
@@ -187,7 +176,7 @@ std::string fromBase64(std::string_view body) {
         if (c == '=') {
             break;
         }
-        const int v = base64Value(c);
+        const int v = textblock::base64::valueOf(c);
         if (v < 0) {
             continue;
         }
@@ -240,7 +229,7 @@ std::string fromWide(std::string_view bytes, std::size_t width, std::optional<bo
             c = 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00);
         }
         high = 0;
-        AppendUtf8(out, c);
+        utf8::append(out, c <= 0x10FFFF ? char32_t(c) : char32_t(0xFFFD));
     }
     return out;
 }
