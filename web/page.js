@@ -450,6 +450,10 @@
         showResultActions();
         offerUndo();
         bringIntoView(destination);
+        if (lastSaid?.warned) {
+          // A result to look at before trusting it: its warning stays on the screen above it.
+          window.scrollBy(0, meldung.getBoundingClientRect().top - 8);
+        }
       }
     }
     // The worker is ended after every command, and its memory with it: whatever copy of the

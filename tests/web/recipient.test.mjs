@@ -287,6 +287,18 @@ describe("as a stranger on a small phone", () => {
     });
   }
 
+  test("a text without a block decrypts with its warning in view above the result", async () => {
+    const page = await open(small, "en");
+    await fill(page, { eingabe: "", ausgabe: "Hallo, wie geht es dir?", schluessel: key });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await press(page, small, "entschluesseln");
+    const seen = await inView(page);
+    assert.match((await state(page)).meldung, /^Decrypted\. No text block found/);
+    assert.ok(seen.top >= 0 && seen.bottom <= seen.height, JSON.stringify(seen));
+    assert.equal(seen.focused, "eingabe");
+    await page.close();
+  });
+
   test("the language switch says the last message again, and the choice is kept", async () => {
     const page = await open(small);
     await fill(page, { eingabe: "", ausgabe: block, schluessel: "falsch" });
