@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -192,6 +193,9 @@ TEST_F(CliOut, NothingReachesAnotherUserWhoPlantsAFifoAtTheName) {
                 ::setresuid(kOther, kOther, kOther) != 0) {
                 ::_exit(2);
             }
+            // Ends with the test, whatever stops it (set after the change of user, which clears
+            // it).
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
             std::vector<int> readers;
             long received = 0;
@@ -219,6 +223,10 @@ TEST_F(CliOut, NothingReachesAnotherUserWhoPlantsAFifoAtTheName) {
             [[maybe_unused]] const auto put = ::write(told[1], &received, sizeof received);
             ::_exit(0);
         }
+        testdeadline::StartedChild(other);
+        // The child's ends, so that its end is seen at once, should it end without a word.
+        ::close(stop[0]);
+        ::close(told[1]);
         for (int run = 0; run < 200; ++run) {
             const TResult r = withKey({"encrypt", "--raw", "--in", path("plain"), "--out", out});
             EXPECT_TRUE(r.status == 0 || r.status == 1) << r.err;
@@ -231,9 +239,10 @@ TEST_F(CliOut, NothingReachesAnotherUserWhoPlantsAFifoAtTheName) {
         long received = -1;
         ASSERT_EQ(::read(told[0], &received, sizeof received), ssize_t(sizeof received));
         ::waitpid(other, nullptr, 0);
+        testdeadline::EndedChild(other);
         EXPECT_EQ(received, 0) << "the other user received output, folder mode " << std::oct
                                << mode;
-        for (const int fd : {stop[0], stop[1], told[0], told[1]}) {
+        for (const int fd : {stop[1], told[0]}) {
             ::close(fd);
         }
     }
