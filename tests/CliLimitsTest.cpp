@@ -1,6 +1,7 @@
 // Every limit of tarnwort-cli at its edge, with the longest text made small: one byte or
 // character under it and at it is taken, one over it refused, from a file, a mapped file, a pipe
 // and a key file, and for each kind of text the commands take.
+#include "TestDeadline.h"
 #include "cli/CliFiles.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
@@ -178,6 +179,7 @@ TEST(Limits, TheReadPathInShortReadsAtTheLimit) {
                 mount.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    testdeadline::StartedChild(server);  // ended with the binary, should the test hang
     const fs::path probe = mount / "1-1.txt";
     for (int waited = 0; waited < 100 && !fs::exists(probe); ++waited) {
         ::usleep(50'000);
@@ -210,6 +212,7 @@ TEST(Limits, TheReadPathInShortReadsAtTheLimit) {
     ::umount2(mount.c_str(), MNT_DETACH);
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);
+    testdeadline::EndedChild(server);
 }
 
 }  // namespace
