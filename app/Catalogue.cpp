@@ -1,210 +1,158 @@
 #include "app/Catalogue.h"
 
-#include <optional>
-#include <vector>
+#include <cstddef>
+#include <iterator>
 
 namespace tarnwort {
 
 namespace {
 
 struct TNext {
-    const char* german;
-    const char* english;
-    const char* window = nullptr;  // the window's German, where it differs from the page's
-};
-
-constexpr TNext kNone{"", ""};
-constexpr TNext kCheckKey{
-    "Den Schlüssel genau prüfen (Groß- und Kleinschreibung, Leerzeichen) und noch einmal "
-    "versuchen; sonst den Absender bitten, den Text noch einmal zu schicken.",
-    "Check the key carefully (capital letters, spaces) and try again; if that does not help, ask "
-    "the sender to send the text again."};
-constexpr TNext kPasteAgain{
-    "Den ganzen Textblock noch einmal einfügen, von der BEGIN- bis zur END-Zeile.",
-    "Paste the whole text block again, from its BEGIN line to its END line.",
-    "Den ganzen Textblock noch einmal in das rechte Feld einfügen, von der BEGIN- bis zur "
-    "END-Zeile."};
-constexpr TNext kAskSender{
-    "Den Absender fragen, mit welchem Programm der Text gemacht wurde, oder den Textblock noch "
-    "einmal einfügen.",
-    "Ask the sender which program they used, or paste the text block again."};
-constexpr TNext kReplaceCharacter{
-    "Tarnwort schreibt nur die Zeichen westeuropäischer Sprachen: das Zeichen ersetzen oder "
-    "entfernen und noch einmal verschlüsseln.",
-    "Tarnwort writes only the characters of Western European languages: replace or remove the "
-    "character and encrypt again."};
-constexpr TNext kOtherKey{"Einen anderen Schlüssel wählen oder das Zeichen ersetzen.",
-                          "Choose another key or replace the character."};
-constexpr TNext kFreeMemory{"Andere Tabs oder Programme schließen und noch einmal versuchen.",
-                            "Close other tabs or programs and try again.",
-                            "Andere Programme schließen und noch einmal versuchen."};
-constexpr TNext kUnchecked{
-    "Ist das Ergebnis unleserlich: den Text noch einmal ganz einfügen, so wie er ankam (mit seiner "
-    "BEGIN- und END-Zeile, falls er sie hatte), und den Schlüssel genau prüfen.",
-    "If the result is unreadable, paste the whole text again as it arrived (with its BEGIN and "
-    "END lines, if it had them) and check the key exactly."};
-constexpr TNext kReload{"Die Seite neu laden und noch einmal versuchen.",
-                        "Reload the page and try again.",
-                        "Tarnwort neu starten und noch einmal versuchen."};
-
-struct TEntry {
+    TNextStep step;
     std::string_view german;
     std::string_view english;
-    TNext next = kNone;
-    bool aboutKey = false;  // the key is what to mend
+    std::string_view window = {};  // the window's German, where it differs from the page's
 };
 
-// Each message as the layers word it; {} stands for what varies.
-const TEntry kEntries[] = {
-    // The page's own results.
-    {"Verschlüsselt: versiegelter Textblock.", "Encrypted: sealed text block."},
-    {"Verschlüsselt: einfacher Textblock (schützt nicht).",
-     "Encrypted: simple text block (does not protect)."},
-    {"Entschlüsselt: versiegelter Textblock, unverändert.",
-     "Decrypted: sealed text block, unchanged."},
-    {"Entschlüsselt.", "Decrypted."},
-    // The notices.
-    {"Einfacher Textblock: nicht geschützt und nicht auf Veränderung geprüft.",
-     "Simple text block: not protected and not checked for changes."},
-    {"Kein Textblock gefunden: der Text wurde als Geheimtext ohne Textblock entschlüsselt, und "
-     "nichts konnte prüfen, ob er vollständig und unverändert ist.",
-     "No text block found: the text was decrypted as a bare cipher text, so nothing could check "
-     "whether it is complete and unchanged.",
-     kUnchecked},
-    {"Der Text enthält {} Textblöcke; entschlüsselt ist nur der erste.",
-     "The text contains {} text blocks; only the first one was decrypted."},
-    {"Dieser Schlüssel ist in jedem Tarnwort eingebaut und schützt nichts.",
-     "Every copy of Tarnwort knows this key, so it protects nothing."},
-    {"Nichts zu verschlüsseln: die Eingabe ist leer.", "Nothing to encrypt: the field is empty."},
-    {"Nichts zu entschlüsseln: die Eingabe ist leer.", "Nothing to decrypt: the field is empty."},
-    {"Der Textblock stand im Feld des Klartexts; er steht jetzt im Feld des verschlüsselten "
-     "Texts.",
-     "The text block was in the field for your answer; it has been moved to the field for the "
-     "encrypted text."},
-    {"Das Feld des Klartexts enthält einen erhaltenen Textblock. Zum Öffnen „Entschlüsseln“ "
-     "wählen.",
-     "This field contains a text block you received. To open it, choose “Decrypt”."},
-    {"Der Schlüssel enthält einen Zeilenumbruch, den dieses Feld nicht halten kann. Bitte den "
-     "Schlüssel ohne Zeilenumbruch eingeben.",
-     "The key contains a line break, which this field cannot take. Please enter the key without "
-     "it.",
-     kNone, true},
-    // The refusals.
-    {"Bitte einen Schlüssel eingeben.", "Please enter a key.", kNone, true},
-    {"Der Text ist zu lang: höchstens 2147483647 Zeichen sind möglich.",
-     "The text is too long: at most 2147483647 characters are possible."},
-    {"Das Zeichen „{}“ in Zeile {}, Spalte {} gibt es im Zeichensatz Windows-1252 nicht.",
-     "The character “{}” in line {}, column {} is not in the Windows-1252 character set.",
-     kReplaceCharacter},
-    {"Das Zeichen „{}“ in Zeile {}, Spalte {} lässt sich mit diesem Schlüssel nicht verlustfrei "
-     "verschlüsseln.",
-     "With this key, the character “{}” in line {}, column {} would not survive encryption.",
-     kOtherKey},
-    {"Die Eingabe ist kein gültiges UTF-8 (Byte {}).", "The input is not valid UTF-8 (byte {}).",
-     kPasteAgain},
-    {"Der Schlüssel ist kein gültiges UTF-8.", "The key is not valid UTF-8.", kNone, true},
-    {"Der Schlüssel enthält ein Zeichen, das es im Zeichensatz Windows-1252 nicht gibt.",
-     "The key contains a character that is not in the Windows-1252 character set.",
-     {"Den Schlüssel ohne dieses Zeichen eingeben.", "Enter the key without this character."},
-     true},
-    {"Der Textblock ist beschädigt (Prüfsumme fehlt).",
-     "The text block is damaged (its checksum is missing).", kPasteAgain},
-    {"Der Textblock ist beschädigt (Prüfsumme unlesbar).",
-     "The text block is damaged (its checksum cannot be read).", kPasteAgain},
-    {"Der Textblock ist beschädigt (Prüfsumme stimmt nicht).",
-     "The text block is damaged (its checksum does not match).", kPasteAgain},
-    {"Der Textblock enthält in Zeile {} ein Zeichen, das es in Base64 nicht gibt.",
-     "Line {} of the text block contains a character that is not part of Base64.", kPasteAgain},
-    {"Der Textblock ist unvollständig: die Zeile „{}“ fehlt.",
-     "The text block is incomplete: the line “{}” is missing.", kPasteAgain},
-    {"Die BEGIN-Zeile des Textblocks fehlt („{}“).",
-     "The text block's BEGIN line is missing (“{}”).", kPasteAgain},
-    {"Die BEGIN-Zeile des Textblocks ist verändert: sie lautet „{}“ oder „{}“.",
-     "The text block's BEGIN line has been altered: it should read “{}” or “{}”.", kPasteAgain},
-    {"Die Eingabe enthält keinen Textblock ({}).", "The input contains no text block ({}).",
-     kPasteAgain},
-    {"Dieser Textblock stammt aus einer neueren Version von Tarnwort oder ist beschädigt.",
-     "This text block was made by a newer version of Tarnwort, or it is damaged.", kAskSender},
-    {"Für diesen Textblock reicht der freie Arbeitsspeicher nicht ({} MiB nötig).",
-     "There is not enough free memory for this text block ({} MiB needed).", kFreeMemory},
-    {"Der Schlüssel passt nicht, oder der Textblock wurde verändert.",
-     "Wrong key, or the text block has been changed.", kCheckKey, true},
-    // The failures that no rule names.
-    {"Zu wenig Arbeitsspeicher.", "Not enough memory.", kFreeMemory},
-    {"Der Text ist zu lang für den verfügbaren Speicher.",
-     "There is not enough memory for a text this long.", kFreeMemory},
-    {"Ein Wert liegt außerhalb des gültigen Bereichs.", "A value is out of range.", kReload},
-    {"Ungültiges Argument.", "Invalid argument.", kReload},
-    {"Systemfehler {}.", "System error {}.", kReload},
-    {"Ungültige Typumwandlung.", "Invalid type conversion.", kReload},
-    {"Ein unerwarteter Fehler ist aufgetreten.", "An unexpected error occurred.", kReload},
-    {"Ein unbekannter Fehler ist aufgetreten.", "An unknown error occurred.", kReload},
+// In the order of TNextStep.
+constexpr TNext kNext[] = {
+    {TNextStep::None, "", ""},
+    {TNextStep::CheckKey,
+     "Den Schlüssel genau prüfen (Groß- und Kleinschreibung, Leerzeichen) und noch einmal "
+     "versuchen; sonst den Absender bitten, den Text noch einmal zu schicken.",
+     "Check the key carefully (capital letters, spaces) and try again; if that does not help, "
+     "ask the sender to send the text again."},
+    {TNextStep::PasteAgain,
+     "Den ganzen Textblock noch einmal einfügen, von der BEGIN- bis zur END-Zeile.",
+     "Paste the whole text block again, from its BEGIN line to its END line.",
+     "Den ganzen Textblock noch einmal in das rechte Feld einfügen, von der BEGIN- bis zur "
+     "END-Zeile."},
+    {TNextStep::AskSender,
+     "Den Absender fragen, mit welchem Programm der Text gemacht wurde, oder den Textblock noch "
+     "einmal einfügen.",
+     "Ask the sender which program they used, or paste the text block again."},
+    {TNextStep::ReplaceCharacter,
+     "Tarnwort schreibt nur die Zeichen westeuropäischer Sprachen: das Zeichen ersetzen oder "
+     "entfernen und noch einmal verschlüsseln.",
+     "Tarnwort writes only the characters of Western European languages: replace or remove the "
+     "character and encrypt again."},
+    {TNextStep::OtherKey, "Einen anderen Schlüssel wählen oder das Zeichen ersetzen.",
+     "Choose another key or replace the character."},
+    {TNextStep::KeyCharacter, "Den Schlüssel ohne dieses Zeichen eingeben.",
+     "Enter the key without this character."},
+    {TNextStep::FreeMemory, "Andere Tabs oder Programme schließen und noch einmal versuchen.",
+     "Close other tabs or programs and try again.",
+     "Andere Programme schließen und noch einmal versuchen."},
+    {TNextStep::Unchecked,
+     "Ist das Ergebnis unleserlich: den Text noch einmal ganz einfügen, so wie er ankam (mit "
+     "seiner BEGIN- und END-Zeile, falls er sie hatte), und den Schlüssel genau prüfen.",
+     "If the result is unreadable, paste the whole text again as it arrived (with its BEGIN and "
+     "END lines, if it had them) and check the key exactly."},
+    {TNextStep::Reload, "Die Seite neu laden und noch einmal versuchen.",
+     "Reload the page and try again.", "Tarnwort neu starten und noch einmal versuchen."},
 };
 
-constexpr std::string_view kHole = "{}";
-
-// The parts that stand where the entry's German has {}, if the message is that entry.
-std::optional<std::vector<std::string_view>> match(std::string_view pattern,
-                                                   std::string_view message) {
-    std::vector<std::string_view> holes;
-    std::size_t hole = pattern.find(kHole);
-    const std::string_view first = pattern.substr(0, hole);
-    if (message.substr(0, first.size()) != first) {
-        return std::nullopt;
-    }
-    std::size_t at = first.size();
-    while (hole != std::string_view::npos) {
-        const std::size_t from = hole + kHole.size();
-        hole = pattern.find(kHole, from);
-        const std::string_view literal = pattern.substr(from, hole - from);
-        // The last literal ends the message; one between holes is its next occurrence.
-        const std::size_t found =
-            hole == std::string_view::npos
-                ? (message.size() >= at + literal.size() &&
-                           message.substr(message.size() - literal.size()) == literal
-                       ? message.size() - literal.size()
-                       : std::string_view::npos)
-                : message.find(literal, at);
-        if (found == std::string_view::npos) {
-            return std::nullopt;
+constexpr bool inOrder() {
+    for (std::size_t i = 0; i < std::size(kNext); ++i) {
+        if (static_cast<std::size_t>(kNext[i].step) != i) {
+            return false;
         }
-        holes.push_back(message.substr(at, found - at));
-        at = found + literal.size();
     }
-    if (at != message.size()) {
-        return std::nullopt;
-    }
-    return holes;
+    return std::size(kNext) == static_cast<std::size_t>(TNextStep::Reload) + 1;
 }
+static_assert(inOrder(), "every next step has its words, in the order of TNextStep");
 
-std::string filled(std::string_view pattern, const std::vector<std::string_view>& holes) {
-    std::string text;
-    std::size_t i = 0;
-    for (std::size_t hole; (hole = pattern.find(kHole)) != std::string_view::npos;) {
-        text.append(pattern.substr(0, hole));
-        if (i < holes.size()) {
-            text.append(holes[i++]);
-        }
-        pattern.remove_prefix(hole + kHole.size());
-    }
-    return text.append(pattern);
-}
+constexpr TPageWords kPageWords[] = {
+    {"title", "Tarnwort – Text öffnen und verschlüsselt antworten",
+     "Tarnwort – open a text and answer it encrypted"},
+    {"sprache", "English", "Deutsch"},
+    {"loading", "Wird geladen …", "Loading …"},
+    {"ready", "Bereit. Der Schlüssel bleibt auf diesem Gerät.",
+     "Ready. The key stays on this device."},
+    {"encrypting", "Wird verschlüsselt …", "Encrypting …"},
+    {"decrypting", "Wird entschlüsselt …", "Decrypting …"},
+    {"deriving", "Schlüssel wird abgeleitet …", "Deriving the key …"},
+    {"failedRun", "Die Seite konnte das nicht ausführen. Bitte die Seite neu laden.",
+     "The page could not do this. Please reload the page."},
+    {"noEngine", "Diese Seite braucht einen Browser mit WebAssembly und Web Workern.",
+     "This page needs a browser with WebAssembly and Web Workers."},
+    {"copiedPlain", "Der entschlüsselte Text ist in der Zwischenablage.",
+     "The decrypted text is on the clipboard."},
+    {"copiedBlock",
+     "Der Textblock ist in der Zwischenablage: ihn jetzt in die Antwort einfügen. Den Schlüssel "
+     "nicht dazuschreiben.",
+     "The text block is on the clipboard: paste it into your answer now. Do not write the key "
+     "beside it."},
+    {"copyFailed",
+     "Der Browser hat das Kopieren nicht erlaubt. Bitte den Text im Feld markieren und kopieren.",
+     "The browser did not allow copying. Please select the text in the field and copy it."},
+    {"pasted", "Eingefügt. Jetzt den Schlüssel eingeben und „Entschlüsseln“ wählen.",
+     "Pasted. Now enter the key and choose “Decrypt”."},
+    {"pasteFailed",
+     "Der Browser hat das Einfügen nicht erlaubt. Bitte lange in das Feld tippen oder Strg+V "
+     "drücken.",
+     "The browser did not allow pasting. Please press and hold in the field, or press Ctrl+V."},
+    {"opened",
+     "Die Datei „{}“ ist geöffnet. Jetzt den Schlüssel eingeben und „Entschlüsseln“ wählen.",
+     "The file “{}” is open. Now enter the key and choose “Decrypt”."},
+    {"notText", "Die Datei „{}“ ist keine Textdatei; nichts wurde geändert.",
+     "The file “{}” is not a text file; nothing was changed."},
+    {"tooLarge",
+     "Die Datei „{}“ ist größer als 64 MiB; so große Texte öffnet tarnwort-cli. Nichts wurde "
+     "geändert.",
+     "The file “{}” is larger than 64 MiB; texts that large are opened by tarnwort-cli. Nothing "
+     "was changed."},
+    {"held",
+     "Die Datei „{}“ ({} MiB) ist geöffnet, aber zu groß, um sie hier zu zeigen; „Entschlüsseln“ "
+     "liest sie.",
+     "The file “{}” ({} MiB) is open, but too large to show here; “Decrypt” reads it."},
+    {"plainTooLarge",
+     "Der entschlüsselte Text ({} MiB) ist zu groß für das Feld: mit „Als Datei speichern“ "
+     "speichern.",
+     "The decrypted text ({} MiB) is too large for the field: save it with “Save as file”."},
+    {"pasteTooLarge",
+     "Der Text ist zu groß zum Einfügen (mehr als 1 MiB). Ihn als Datei speichern und mit „Datei "
+     "öffnen“ öffnen.",
+     "The text is too large to paste (more than 1 MiB). Save it as a file and open it with “Open "
+     "file”."},
+    {"loneCr",
+     "Der Text enthielt einzelne CR-Zeichen; das Feld hat daraus Zeilenumbrüche gemacht. Einem "
+     "Textblock schadet das nicht.",
+     "The text contained lone CR characters, which the field has turned into line breaks. This "
+     "does not affect a text block."},
+    {"fileNamePlain", "tarnwort-klartext.txt", "tarnwort-plain-text.txt"},
+    {"unreadable", "Die Datei „{}“ ließ sich nicht lesen; nichts wurde geändert.",
+     "The file “{}” could not be read; nothing was changed."},
+    {"saved", "Der Textblock wird als „{}“ gespeichert.", "The text block is being saved as “{}”."},
+    {"savedPlain", "Der entschlüsselte Text wird als „{}“ gespeichert.",
+     "The decrypted text is being saved as “{}”."},
+    {"shared", "Der Textblock wurde geteilt.", "The text block has been shared."},
+    {"restored", "Der vorige Text steht wieder im Feld.",
+     "The previous text is back in the field."},
+    {"undoOffer", "Der vorige Text des Felds lässt sich mit „Rückgängig“ zurückholen.",
+     "The field's previous text can be brought back with “Undo”."},
+    {"fileName", "tarnwort-antwort.txt", "tarnwort-answer.txt"},
+};
 
 }  // namespace
 
-TSaid Said(std::string_view german, TLanguage language, TFront front) {
-    const bool english = language == TLanguage::English;
-    for (const TEntry& entry : kEntries) {
-        if (const auto holes = match(entry.german, german)) {
-            const char* next = english ? entry.next.english
-                               : front == TFront::Window && entry.next.window != nullptr
-                                   ? entry.next.window
-                                   : entry.next.german;
-            return {english ? filled(entry.english, *holes) : std::string(german), next, true,
-                    entry.aboutKey};
-        }
+std::string_view NextStep(TNextStep step, TLanguage language, TFront front) {
+    const auto at = static_cast<std::size_t>(step);
+    const TNext& next = kNext[at < std::size(kNext) ? at : 0];
+    if (language == TLanguage::English) {
+        return next.english;
     }
-    return {std::string(german), {}, false};
+    return front == TFront::Window && !next.window.empty() ? next.window : next.german;
+}
+
+TSaid Said(const TMessage& message, TLanguage language, TFront front) {
+    const TReasonWords& words = WordsOf(message.reason);
+    return {language == TLanguage::English ? EnglishOf(message) : GermanOf(message),
+            std::string(NextStep(words.next, language, front)), words.aboutKey};
+}
+
+std::span<const TPageWords> PageWords() {
+    return kPageWords;
 }
 
 }  // namespace tarnwort

@@ -1,9 +1,12 @@
-// Every message that the page shows from the layers below, in the programs' own German and in
-// English for readers abroad, with the next step where a refusal would leave the user stuck.
-// The German is looked up as it stands; {} in an entry stands for a part that varies (a
-// character, a line, a count), which the English keeps in its place.
+// Every message that the fronts show, rendered from its reason: in the programs' own German or
+// in English for readers abroad, with the next step where a refusal would leave the user stuck,
+// worded for the front that shows it. The page's own words (its states, its files, the
+// clipboard) are here too, so that every word the page says comes from one catalogue.
 #pragma once
 
+#include "text/Reason.h"
+
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,7 +17,6 @@ enum class TLanguage { German, English };
 struct TSaid {
     std::string text;       // the message in the language asked for
     std::string next;       // what to do now, in the same language; empty where nothing is to do
-    bool known = false;     // whether the catalogue holds the message (else text is the German)
     bool aboutKey = false;  // whether the key is what to mend (else the text)
 };
 
@@ -22,6 +24,16 @@ struct TSaid {
 // field and its reload, the window's right field and its restart).
 enum class TFront { Page, Window };
 
-TSaid Said(std::string_view german, TLanguage language, TFront front = TFront::Page);
+TSaid Said(const TMessage& message, TLanguage language, TFront front = TFront::Page);
+// What helps on after the message, alone.
+std::string_view NextStep(TNextStep step, TLanguage language, TFront front = TFront::Page);
+
+// The page's own words, by the names its script uses; {} stands for what varies.
+struct TPageWords {
+    std::string_view name;
+    std::string_view german;
+    std::string_view english;
+};
+std::span<const TPageWords> PageWords();
 
 }  // namespace tarnwort

@@ -1,6 +1,5 @@
 #include "app/CipherSource.h"
 
-#include "app/Notices.h"
 #include "app/Refusals.h"
 #include "app/detail/ReceivedForms.h"
 #include "app/detail/SavedMail.h"
@@ -17,17 +16,13 @@ namespace tarnwort {
 namespace {
 
 [[noreturn]] void refuseWithoutBlock(TLookFor lookFor) {
-    throw TCommandError("Die Eingabe enthält keinen Textblock (" +
-                        std::string(lookFor == TLookFor::SealedBlockOnly
-                                        ? textblock::kSealedBeginLine
-                                        : textblock::kBeginLine) +
-                        ").");
+    throw TCommandError(TReason::NoBlock, {std::string(lookFor == TLookFor::SealedBlockOnly
+                                                           ? textblock::kSealedBeginLine
+                                                           : textblock::kBeginLine)});
 }
 
 [[noreturn]] void refuseSimpleBlock() {
-    throw TCommandError(
-        "Die Eingabe enthält nur einen einfachen Textblock, der nicht geschützt und nicht auf "
-        "Veränderung geprüft ist; --sealed-only nimmt nur einen versiegelten.");
+    throw TCommandError(TReason::OnlySimpleBlock);
 }
 
 // A text with a block line that is no whole block in any form: what is missing or wrong.
@@ -35,12 +30,11 @@ namespace {
     if (!detail::HoldsBeginMark(undone)) {
         const bool sealed = undone.find(textblock::kSealedEndLine) != std::string_view::npos;
         throw TCommandError(
-            "Die BEGIN-Zeile des Textblocks fehlt („" +
-            std::string(sealed ? textblock::kSealedBeginLine : textblock::kBeginLine) + "“).");
+            TReason::BeginLineMissing,
+            {std::string(sealed ? textblock::kSealedBeginLine : textblock::kBeginLine)});
     }
-    throw TCommandError("Die BEGIN-Zeile des Textblocks ist verändert: sie lautet „" +
-                        std::string(textblock::kBeginLine) + "“ oder „" +
-                        std::string(textblock::kSealedBeginLine) + "“.");
+    throw TCommandError(TReason::BeginLineAltered, {std::string(textblock::kBeginLine),
+                                                    std::string(textblock::kSealedBeginLine)});
 }
 
 // Texts from this size on (larger than any field of the page, and than mails and chats) are
@@ -216,24 +210,24 @@ void TCipherSource::read(std::size_t first, std::size_t count, const TTake& take
     }
 }
 
-std::vector<std::string> TCipherSource::notices() const {
-    std::vector<std::string> notices;
+std::vector<TMessage> TCipherSource::notices() const {
+    std::vector<TMessage> notices;
     if (m_origin == TCipherOrigin::CipherText && m_noteUnchecked) {
-        notices.emplace_back(kNoBlockNotice);
+        notices.push_back({TReason::NoBlockNotice});
     }
     if (m_origin == TCipherOrigin::SimpleBlock) {
-        notices.emplace_back(kSimpleBlockNotice);
+        notices.push_back({TReason::SimpleBlockNotice});
     }
-    if (std::string more = MoreBlocksNotice(m_blocks); !more.empty()) {
-        notices.push_back(std::move(more));
+    if (m_blocks > 1) {
+        notices.push_back({TReason::MoreBlocks, {std::to_string(m_blocks)}});
     }
     return notices;
 }
 
 std::string TCipherSource::notice() const {
     std::string notice;
-    for (const std::string& sentence : notices()) {
-        notice += (notice.empty() ? "" : " ") + sentence;
+    for (const TMessage& sentence : notices()) {
+        notice += (notice.empty() ? "" : " ") + GermanOf(sentence);
     }
     return notice;
 }

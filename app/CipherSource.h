@@ -4,6 +4,7 @@
 // text is.
 #pragma once
 
+#include "text/Reason.h"
 #include "textblock/TextBlock.h"
 
 #include <cstddef>
@@ -56,7 +57,7 @@ class TCipherSource {
     std::size_t blocks() const { return m_blocks; }
     // What the user is told of where the bytes came from, one sentence each; none for a cipher
     // text and for a text that held just one sealed block. notice() is them in one line.
-    std::vector<std::string> notices() const;
+    std::vector<TMessage> notices() const;
     std::string notice() const;
 
   private:

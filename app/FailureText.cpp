@@ -9,28 +9,32 @@
 
 namespace tarnwort {
 
-std::string FailureText(std::exception_ptr failure) {
+TMessage FailureOf(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const TCommandError& e) {
-        return e.what();
+        return e.message();
     } catch (const std::bad_alloc&) {
-        return "Zu wenig Arbeitsspeicher";
+        return {TReason::OutOfMemory};
     } catch (const std::length_error&) {
-        return "Der Text ist zu lang für den verfügbaren Speicher";
+        return {TReason::TooLongForMemory};
     } catch (const std::out_of_range&) {
-        return "Ein Wert liegt außerhalb des gültigen Bereichs";
+        return {TReason::OutOfRange};
     } catch (const std::invalid_argument&) {
-        return "Ungültiges Argument";
+        return {TReason::InvalidArgument};
     } catch (const std::system_error& e) {
-        return "Systemfehler " + std::to_string(e.code().value());
+        return {TReason::SystemError, {std::to_string(e.code().value())}};
     } catch (const std::bad_cast&) {
-        return "Ungültige Typumwandlung";
+        return {TReason::BadCast};
     } catch (const std::exception&) {
-        return "Ein unerwarteter Fehler ist aufgetreten";
+        return {TReason::Unexpected};
     } catch (...) {
-        return "Ein unbekannter Fehler ist aufgetreten";
+        return {TReason::Unknown};
     }
+}
+
+std::string FailureText(std::exception_ptr failure) {
+    return GermanOf(FailureOf(failure));
 }
 
 std::string WithFullStop(std::string utf8) {

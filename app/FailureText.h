@@ -1,13 +1,16 @@
-// The German text that the error display shows for a failure.
+// What the fronts show for a failure: a refused run's reason, and a reason of its kind for the
+// standard exceptions, whose own messages are English.
 #pragma once
+
+#include "text/Reason.h"
 
 #include <exception>
 #include <string>
 
 namespace tarnwort {
 
-// The failure's own message for a refused run; a German text of its kind for the standard
-// exceptions, whose own messages are English.
+TMessage FailureOf(std::exception_ptr failure);
+// Its German text.
 std::string FailureText(std::exception_ptr failure);
 
 // A full stop is appended when the text is not empty and its last character's code is greater

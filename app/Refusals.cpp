@@ -18,8 +18,7 @@ std::int32_t TextLength(std::size_t codeUnits, std::uint64_t longest) {
 }
 
 void RefuseTooLong(std::uint64_t longest) {
-    throw TCommandError("Der Text ist zu lang: höchstens " + std::to_string(longest) +
-                        " Zeichen sind möglich.");
+    throw TCommandError(TReason::TooLong, {std::to_string(longest)});
 }
 
 void RefuseEmptyKey(std::string_view source, std::string_view key) {
@@ -30,7 +29,7 @@ void RefuseEmptyKey(std::string_view source, std::string_view key) {
 
 void RefuseEmptyKey(std::string_view key) {
     if (key.empty()) {
-        throw TCommandError("Bitte einen Schlüssel eingeben.");
+        throw TCommandError(TReason::EmptyKey);
     }
 }
 
@@ -38,19 +37,15 @@ void RefuseLossyByte(std::string_view plain, std::int32_t n, std::string_view ke
                      TPlaceStyle style) {
     const auto at = cipher::FirstLossyPosition(plain, n, key);
     if (at && style == TPlaceStyle::ByteOffset) {
-        throw TCommandError("Byte " + std::to_string(*at + 1) + " (Wert " +
-                            std::to_string(static_cast<std::uint8_t>(plain[*at])) +
-                            ") lässt sich mit diesem Schlüssel nicht verlustfrei verschlüsseln: "
-                            "--binary ist für 8-Bit-Texte aus den Bytes 1 bis 254, die das "
-                            "Verfahren sicher wiederherstellt.");
+        throw TCommandError(
+            TReason::LossyByte,
+            {std::to_string(*at + 1), std::to_string(static_cast<std::uint8_t>(plain[*at]))});
     }
     if (at) {
         const auto place = shown::placeOfByte(plain, *at);
-        throw TCommandError("Das Zeichen „" +
-                            shown::charOfByte(static_cast<std::uint8_t>(plain[*at])) +
-                            "“ in Zeile " + std::to_string(place.line) + ", Spalte " +
-                            std::to_string(place.column) +
-                            " lässt sich mit diesem Schlüssel nicht verlustfrei verschlüsseln.");
+        throw TCommandError(TReason::LossyCharacter,
+                            {shown::charOfByte(static_cast<std::uint8_t>(plain[*at])),
+                             std::to_string(place.line), std::to_string(place.column)});
     }
 }
 

@@ -1,6 +1,5 @@
 #include "app/Sealing.h"
 
-#include "app/Notices.h"
 #include "app/Refusals.h"
 #include "app/ShippedKeys.h"
 
@@ -18,8 +17,8 @@ std::string SealedTextBlock(std::string_view cipherBytes, std::string_view key,
                                  lineEnd);
 }
 
-std::string_view ShippedKeyWarning(std::string_view key) {
-    return IsShippedKey(key) ? kShippedKeyWarning : std::string_view();
+std::optional<TMessage> ShippedKeyWarning(std::string_view key) {
+    return IsShippedKey(key) ? std::optional<TMessage>(TReason::ShippedKey) : std::nullopt;
 }
 
 }  // namespace tarnwort

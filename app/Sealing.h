@@ -2,8 +2,10 @@
 // the rule for the keys that every Tarnwort has built in.
 #pragma once
 
+#include "text/Reason.h"
 #include "textblock/SealedBlock.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +22,8 @@ std::string SealedTextBlock(std::string_view cipherBytes, std::string_view key,
 // The warning for a key that every Tarnwort has built in, which every front gives where it
 // seals, and only there (the window asks before it copies the block, the others warn): a sealed
 // block is what protects a text, and such a key makes it protect nothing. The cipher text and
-// the simple block protect nothing with any key, and say so themselves. Empty for every other
+// the simple block protect nothing with any key, and say so themselves. None for every other
 // key.
-std::string_view ShippedKeyWarning(std::string_view key);
+std::optional<TMessage> ShippedKeyWarning(std::string_view key);
 
 }  // namespace tarnwort

@@ -21,7 +21,7 @@ TEncrypted Encrypt(std::string_view plain, std::string_view key, TEncryptedForm 
     }
     TEncrypted encrypted{
         TextBlockOf(cipherText, key, form, costs),
-        form == TEncryptedForm::SealedBlock ? ShippedKeyWarning(key) : std::string_view()};
+        form == TEncryptedForm::SealedBlock ? ShippedKeyWarning(key) : std::nullopt};
     secret::Wipe(cipherText);
     return encrypted;
 }

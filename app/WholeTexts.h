@@ -7,6 +7,7 @@
 #include "app/Sealing.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,8 @@ namespace tarnwort {
 enum class TEncryptedForm { CipherText, SimpleBlock, SealedBlock };
 
 struct TEncrypted {
-    std::string text;          // the cipher text, or the block
-    std::string_view warning;  // the shipped key's, where a block is sealed with one
+    std::string text;                 // the cipher text, or the block
+    std::optional<TMessage> warning;  // the shipped key's, where a block is sealed with one
 };
 
 // The plain text (8-bit) checked as every front checks it before encrypting (its length, the

@@ -43,16 +43,15 @@ void preferLargePages(char* data, std::size_t size) {
 }
 
 // name is what the message calls the input, as the subject of a sentence.
-[[noreturn]] void readError(const std::string& name, int error) {
-    throw TCommandError(name + " lässt sich nicht lesen (" + FileErrorReason(error) + ").");
+[[noreturn]] void readError(const TWords& name, int error) {
+    throw TCommandError(TReason::Unreadable, {name, FileErrorReason(error)});
 }
 
 // An input of a size not known before (a pipe, a terminal, a file that grew), read straight into
 // pieces of memory mapped for it, which become the text at the end a piece at a time, each
 // given back to the system once it is copied: the text's memory and one piece at most, where a
 // string that doubled would need up to three times the text's. `data` holds what came before.
-std::string readInPieces(int fd, const std::string& name, std::uint64_t maxBytes,
-                         std::string data) {
+std::string readInPieces(int fd, const TWords& name, std::uint64_t maxBytes, std::string data) {
     struct TPiece {
         char* data;
         std::size_t size;
@@ -130,17 +129,16 @@ std::string readInPieces(int fd, const std::string& name, std::uint64_t maxBytes
 }
 
 // A text past its limit is the text's fault; a key's, the key file's.
-[[noreturn]] void refuseTooLarge(const std::string& name, std::uint64_t maxBytes, bool key) {
+[[noreturn]] void refuseTooLarge(const TWords& name, std::uint64_t maxBytes, bool key) {
     if (!key) {
         RefuseTooLong();
     }
-    throw TCommandError(name + " ist zu groß: ein Schlüssel hat höchstens " +
-                        std::to_string(maxBytes) + " Bytes.");
+    throw TCommandError(TReason::KeyTooLarge, {name, std::to_string(maxBytes)});
 }
 
 }  // namespace
 
-std::string ReadAll(int fd, const std::string& name, std::uint64_t maxBytes, bool secret) {
+std::string ReadAll(int fd, const TWords& name, std::uint64_t maxBytes, bool secret) {
     std::string data;
     struct stat info {};
     std::size_t expected = 0;  // a regular file's size
@@ -238,20 +236,22 @@ namespace {
 int openInput(const std::string& path, int argument) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && argument > 0) {
-        throw TCommandError("Die Eingabedatei (Argument " + std::to_string(argument) +
-                            ") lässt sich nicht öffnen (" + FileErrorReason(errno) +
-                            "); ihr Name wird nicht wiederholt, da er ein Schlüssel sein könnte.");
+        throw TCommandError(TReason::InputArgumentUnopenable,
+                            {std::to_string(argument), FileErrorReason(errno)});
     }
     if (fd < 0) {
-        FileError("Die Datei lässt sich nicht öffnen:", path, errno);
+        FileError(TReason::Unopenable, path, errno);
     }
     return fd;
 }
 
 // What the messages of reading call it, as the subject of a sentence.
-std::string inputName(const std::string& path, int argument) {
-    return argument > 0 ? "Die Eingabedatei (Argument " + std::to_string(argument) + ")"
-                        : "Die Datei „" + path + "“";
+TWords inputName(const std::string& path, int argument) {
+    if (argument > 0) {
+        return {"Die Eingabedatei (Argument " + std::to_string(argument) + ")",
+                "The input file (argument " + std::to_string(argument) + ")"};
+    }
+    return {"Die Datei „" + path + "“", "The file “" + path + "”"};
 }
 
 // Whether a file system's files are safe to map with their pages read in at once: those that
@@ -286,7 +286,7 @@ bool mappable(int fd) {
 // left at its end as reading would leave it (for whoever shares the descriptor, as a shell does
 // with standard input); anything else, and a file on a file system that is not safe to map,
 // read.
-TInput mapOrRead(int fd, const std::string& name, std::uint64_t maxBytes) {
+TInput mapOrRead(int fd, const TWords& name, std::uint64_t maxBytes) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
         ::lseek(fd, 0, SEEK_CUR) == 0 && mappable(fd)) {
@@ -348,7 +348,7 @@ std::string TInput::take() && {
         if (checksum::Of({bytes.data() + at, count}) != checksum::Of({m_mapped + at, count})) {
             secret::Wipe(bytes);
             unmap();
-            throw TCommandError(kInputChanged);
+            throw TCommandError(TReason::InputChanged);
         }
     }
     unmap();
@@ -374,7 +374,7 @@ TInput MapFile(const std::string& path, std::uint64_t maxBytes, int argument) {
 }
 
 TInput MapStandardInput(std::uint64_t maxBytes) {
-    return mapOrRead(STDIN_FILENO, "Die Standardeingabe", maxBytes);
+    return mapOrRead(STDIN_FILENO, {"Die Standardeingabe", "The standard input"}, maxBytes);
 }
 
 void WriteStandardOutput(std::string_view data) {
@@ -384,8 +384,7 @@ void WriteStandardOutput(std::string_view data) {
 void WriteStandardOutput(const TWrite& write) {
     write([](std::string_view piece) {
         if (!WriteAll(STDOUT_FILENO, piece)) {
-            throw TCommandError("Fehler beim Schreiben auf die Standardausgabe (" +
-                                FileErrorReason(errno) + ")");
+            throw TCommandError(TReason::StandardOutputUnwritable, {FileErrorReason(errno)});
         }
     });
 }

@@ -3,6 +3,7 @@
 
 #include "app/Refusals.h"
 #include "secret/Secret.h"
+#include "text/Reason.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,8 +17,8 @@ namespace tarnwort::cli {
 
 using secret::TSecret;
 
-// The German words for a failure of the C library, for the common causes.
-std::string FileErrorReason(int error);
+// The words for a failure of the C library: German for the common causes, and English.
+TWords FileErrorReason(int error);
 
 // An input as it was read: bytes of its own, or a regular file mapped as it stands, which is
 // read where it is and never copied.

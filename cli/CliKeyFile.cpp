@@ -16,15 +16,15 @@ namespace tarnwort::cli {
 namespace {
 
 // The key's bytes from fd, less one trailing line end; subject names it in the refusals, as the
-// subject of a sentence.
-TSecret readKey(int fd, const std::string& subject, std::uint64_t maxBytes,
-                const std::optional<TFileId>& text, const std::string& sameAsText) {
+// subject of a sentence, and sameAsText is the refusal where it is the text's own input.
+TSecret readKey(int fd, const TWords& subject, std::uint64_t maxBytes,
+                const std::optional<TFileId>& text, TReason sameAsText) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        throw TCommandError(subject + " ist nicht offen.");
+        throw TCommandError(TReason::KeyNotOpen, {subject});
     }
     if (text && info.st_dev == text->device && info.st_ino == text->inode) {
-        throw TCommandError(subject + sameAsText);
+        throw TCommandError(sameAsText, {subject});
     }
     TSecret key(ReadAll(fd, subject, maxBytes, true));
     std::string& k = key.value();
@@ -34,7 +34,7 @@ TSecret readKey(int fd, const std::string& subject, std::uint64_t maxBytes,
         k.pop_back();
     }
     if (k.empty()) {
-        throw TCommandError(subject + " ist leer.");
+        throw TCommandError(TReason::KeyEmpty, {subject});
     }
     return key;
 }
@@ -51,31 +51,29 @@ std::optional<TFileId> TextInputId(const std::optional<std::string>& in) {
 
 TSecret ReadKeyFile(const std::string& path, int argument, std::uint64_t maxBytes,
                     const std::optional<TFileId>& text) {
-    const std::string place =
-        argument > 0 ? " (Argument " + std::to_string(argument) + ")" : " „" + path + "“";
+    const std::string number = std::to_string(argument);
     const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
-        throw TCommandError("Die Schlüsseldatei" + place + " lässt sich nicht öffnen (" +
-                            FileErrorReason(errno) + ").");
+        throw TCommandError(
+            argument > 0 ? TReason::KeyFileArgumentUnopenable : TReason::KeyFileUnopenable,
+            {argument > 0 ? number : path, FileErrorReason(errno)});
     }
-    return readKey(fd.get(), "Die Schlüsseldatei" + place, maxBytes, text,
-                   " ist die Datei, aus der der Text kommt: den Schlüssel in einer anderen "
-                   "Datei geben.");
+    const TWords subject =
+        argument > 0 ? TWords("Die Schlüsseldatei (Argument " + number + ")",
+                              "The key file (argument " + number + ")")
+                     : TWords("Die Schlüsseldatei „" + path + "“", "The key file “" + path + "”");
+    return readKey(fd.get(), subject, maxBytes, text, TReason::KeyFileIsText);
 }
 
 TSecret ReadKeyDescriptor(int fd, const std::optional<TFileId>& text, bool textOnStandardInput) {
-    const std::string subject = "Der Dateideskriptor " + std::to_string(fd);
+    const std::string number = std::to_string(fd);
+    const TWords subject("Der Dateideskriptor " + number, "File descriptor " + number);
     if (::isatty(fd) == 1) {
-        throw TCommandError(subject +
-                            " ist ein Terminal, das den Schlüssel beim Tippen zeigen würde: ohne "
-                            "--key-fd fragt tarnwort-cli selbst, ohne Echo.");
+        throw TCommandError(TReason::KeyDescriptorTerminal, {subject});
     }
-    return readKey(fd, subject, kMaxKeyBytes, text,
-                   textOnStandardInput
-                       ? " ist die Standardeingabe, aus der der Text kommt: den Schlüssel auf "
-                         "einem anderen Deskriptor oder mit --key-file geben."
-                       : " ist die Datei, aus der der Text kommt: den Schlüssel auf einem "
-                         "anderen Deskriptor oder mit --key-file geben.");
+    return readKey(
+        fd, subject, kMaxKeyBytes, text,
+        textOnStandardInput ? TReason::KeyIsStandardInput : TReason::KeyDescriptorIsText);
 }
 
 }  // namespace tarnwort::cli

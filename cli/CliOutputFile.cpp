@@ -69,9 +69,7 @@ void writeInto(const TTarget& t, const TWrite& write, const std::string& path) {
             if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != t.info.st_dev ||
                             opened.st_ino != t.info.st_ino)) {
                 ::close(fd);
-                throw TCommandError("Die Ausgabedatei „" + path +
-                                    "“ wurde ersetzt, während sie geöffnet wurde; in sie wird "
-                                    "nicht geschrieben.");
+                throw TCommandError(TReason::OutputReplaced, {path});
             }
         }
     }
@@ -256,7 +254,7 @@ std::optional<int> DescriptorNamed(const std::string& path) {
 
 void WriteOutput(const std::string& path, const TWrite& write, TTemporary temporary) {
     if (path.empty()) {
-        throw TCommandError("Der Name der Ausgabedatei ist leer.");
+        throw TCommandError(TReason::OutputNameEmpty);
     }
     // A descriptor the caller opened is written into as it stands, as the shell's > and >>
     // do: appending where it was opened for appending, and nothing replaced.
@@ -287,9 +285,7 @@ void WriteOutput(const std::string& path, const TWrite& write, TTemporary tempor
     // that others may write to is not written into.
     if (!S_ISCHR(t.info.st_mode) && !S_ISBLK(t.info.st_mode) &&
         ForeignInStickyFolder(t.folder.get(), t.info, path)) {
-        throw TCommandError("Die Ausgabedatei „" + path +
-                            "“ gehört einem anderen Benutzer und liegt in einem Ordner, in den "
-                            "auch andere schreiben dürfen; in sie wird nicht geschrieben.");
+        throw TCommandError(TReason::OutputOfOther, {path});
     }
     if (S_ISREG(t.info.st_mode)) {
         placeFile(t, write, &t.info, temporary, path);

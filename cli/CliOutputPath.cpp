@@ -14,7 +14,7 @@
 namespace tarnwort::cli {
 
 [[noreturn]] void OutputError(const std::string& path, int error) {
-    FileError("Die Ausgabedatei lässt sich nicht schreiben:", path, error);
+    FileError(TReason::Unwritable, path, error);
 }
 
 bool ForeignInStickyFolder(int folderFd, const struct stat& entry, const std::string& path) {
@@ -94,10 +94,7 @@ TTarget ResolveOutput(const std::string& path) {
                 OutputError(path, ELOOP);
             }
             if (ForeignInStickyFolder(t.folder.get(), info, path)) {
-                throw TCommandError("Die Ausgabedatei „" + path +
-                                    "“ führt über eine symbolische Verknüpfung eines anderen "
-                                    "Benutzers in einem Ordner, in den auch andere schreiben "
-                                    "dürfen; ihr wird nicht gefolgt.");
+                throw TCommandError(TReason::OutputLinkOfOther, {path});
             }
             std::string target(PATH_MAX, '\0');
             const ssize_t length = ::readlinkat(entry.get(), "", target.data(), target.size());

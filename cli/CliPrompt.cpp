@@ -230,7 +230,7 @@ std::optional<TSecret> PromptKey(bool twice) {
                 break;
             }
             if (attempt == kAttempts) {
-                throw TCommandError("Die Schlüssel stimmen nicht überein (dreimal).");
+                throw TCommandError(TReason::KeysDiffer);
             }
             writeAll(tty.get(), "Die Schlüssel stimmen nicht überein; bitte noch einmal.\n");
         }

@@ -1,14 +1,18 @@
-// The German words for the C library's reasons, in every message of the command line.
+// The words for the C library's reasons, in every message of the command line: German, and the
+// C library's English.
 #include "cli/CliFileSupport.h"
 #include "cli/CliFiles.h"
 #include "text/CommandError.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace tarnwort::cli {
 
-std::string FileErrorReason(int error) {
+TWords FileErrorReason(int error) {
+    const char* english = ::strerrordesc_np(error);
+    const std::string number = std::to_string(error);
     // The causes the programs meet, in German; any other is named by its number rather than
     // in the C library's English.
     static const struct {
@@ -57,14 +61,14 @@ std::string FileErrorReason(int error) {
     };
     for (const auto& r : kReasons) {
         if (r.error == error) {
-            return r.reason;
+            return {r.reason, english != nullptr ? english : "error " + number};
         }
     }
-    return "Systemfehler " + std::to_string(error);
+    return {"Systemfehler " + number, "system error " + number};
 }
 
-[[noreturn]] void FileError(const std::string& what, const std::string& path, int error) {
-    throw TCommandError(what + " „" + path + "“ (" + FileErrorReason(error) + ")");
+[[noreturn]] void FileError(TReason reason, const std::string& path, int error) {
+    throw TCommandError(reason, {path, FileErrorReason(error)});
 }
 
 }  // namespace tarnwort::cli

@@ -1,7 +1,6 @@
 #include "cli/CliRun.h"
 
 #include "app/CipherSource.h"
-#include "app/Notices.h"
 #include "app/Refusals.h"
 #include "app/Sealing.h"
 #include "app/Streams.h"
@@ -199,7 +198,7 @@ class TDecrypted final : public TCliOutput {
 // Encrypting nothing changes nothing: no output file is written, and the user is told.
 void refuseNothing(std::size_t bytes) {
     if (bytes == 0) {
-        throw TCommandError(std::string(kNothingToEncrypt));
+        throw TCommandError(TReason::NothingToEncrypt);
     }
 }
 
@@ -245,7 +244,7 @@ std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, TInput input, std::str
 
 std::unique_ptr<TCliOutput> decrypt(const TCliOptions& o, TInput input, std::string_view key) {
     if (input.view().empty()) {
-        throw TCommandError(std::string(kNothingToDecrypt));
+        throw TCommandError(TReason::NothingToDecrypt);
     }
     const TLookFor lookFor = o.raw || o.shown ? TLookFor::CipherTextOnly
                              : o.sealedOnly   ? TLookFor::SealedBlockOnly

@@ -52,10 +52,8 @@ std::optional<TSecret> keyInputOf(const TCliOptions& o) {
 void refuseRawToTerminal(const TCliOptions& o) {
     const bool rawOutput = o.encrypt ? o.raw : o.binary;
     if (rawOutput && o.toTerminal) {
-        throw tarnwort::TCommandError(
-            std::string(o.encrypt ? "Rohe Geheimtext-Bytes (--raw)"
-                                  : "Rohe Klartext-Bytes (--binary)") +
-            " gehen nicht an ein Terminal; mit --out in eine Datei schreiben.");
+        throw tarnwort::TCommandError(o.encrypt ? tarnwort::TReason::RawCipherToTerminal
+                                                : tarnwort::TReason::RawPlainToTerminal);
     }
 }
 
@@ -124,9 +122,8 @@ int main(int argc, char** argv) {
         keyInput.reset();
         if (options.encrypt) {
             const bool sealing = !options.raw && !options.unsealed && !options.shown;
-            if (const std::string_view warning = tarnwort::ShippedKeyWarning(key.view());
-                sealing && !warning.empty()) {
-                complain("Warnung: " + std::string(warning));
+            if (const auto warning = tarnwort::ShippedKeyWarning(key.view()); sealing && warning) {
+                complain("Warnung: " + tarnwort::GermanOf(*warning));
             }
             input = readInput();
         }

@@ -236,15 +236,18 @@ TEST(InputFile, MappedAsReadAndCutShortWithAMessage) {
 // A key file's bytes as the key, less one line end of any kind that an editor writes, and less a
 // byte-order mark; a text key file's UTF-8 as Windows-1252.
 // Every reason the programs give is German: the C library's English never stands inside a
-// German sentence, and a cause without words of its own is named by its number.
+// German sentence, and a cause without words of its own is named by its number. The English
+// is the C library's, whatever the locale.
 TEST(FileErrorReason, GermanForEveryError) {
     for (int error = 1; error < 134; ++error) {
-        const std::string reason = tarnwort::cli::FileErrorReason(error);
-        EXPECT_NE(reason, std::strerror(error)) << error;
-        EXPECT_FALSE(reason.empty()) << error;
+        const tarnwort::TWords reason = tarnwort::cli::FileErrorReason(error);
+        EXPECT_NE(reason.german, std::strerror(error)) << error;
+        EXPECT_FALSE(reason.german.empty()) << error;
+        EXPECT_FALSE(reason.english.empty()) << error;
     }
-    EXPECT_EQ(tarnwort::cli::FileErrorReason(EBUSY), "die Datei oder das Gerät ist belegt");
-    EXPECT_EQ(tarnwort::cli::FileErrorReason(EHWPOISON), "Systemfehler 133");
+    EXPECT_EQ(tarnwort::cli::FileErrorReason(EBUSY).german, "die Datei oder das Gerät ist belegt");
+    EXPECT_EQ(tarnwort::cli::FileErrorReason(EBUSY).english, "Device or resource busy");
+    EXPECT_EQ(tarnwort::cli::FileErrorReason(EHWPOISON).german, "Systemfehler 133");
 }
 
 TEST(KeyFile, EndingsAndMarks) {

@@ -105,8 +105,50 @@ TEST(EngineLanguage, EveryAnswerInEnglishWithItsNextStep) {
     tw_language(0);
 }
 
-// Every failure that no rule names has its English too.
-TEST(EngineLanguage, FailuresWithoutARuleAreInTheCatalogue) {
+// Every reason, next step and word of the page has its English, with the same parts that vary
+// (a reason without its English fails here, also one added later).
+std::size_t holes(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find("{}", at)) != std::string_view::npos; at += 2) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(EngineLanguage, EveryReasonAndWordInBothLanguages) {
+    for (std::size_t i = 0; i < std::size_t(tarnwort::TReason::Count); ++i) {
+        const tarnwort::TReasonWords& words = tarnwort::WordsOf(tarnwort::TReason(i));
+        EXPECT_EQ(std::size_t(words.reason), i);
+        EXPECT_FALSE(words.german.empty()) << i;
+        EXPECT_FALSE(words.english.empty()) << words.german;
+        EXPECT_NE(words.german, words.english);
+        EXPECT_EQ(holes(words.german), holes(words.english)) << words.german;
+        for (const TLanguage language : {TLanguage::German, TLanguage::English}) {
+            for (const tarnwort::TFront front :
+                 {tarnwort::TFront::Page, tarnwort::TFront::Window}) {
+                EXPECT_EQ(tarnwort::NextStep(words.next, language, front).empty(),
+                          words.next == tarnwort::TNextStep::None)
+                    << words.german;
+            }
+        }
+    }
+    for (const tarnwort::TPageWords& words : tarnwort::PageWords()) {
+        EXPECT_FALSE(words.german.empty()) << words.name;
+        EXPECT_FALSE(words.english.empty()) << words.name;
+        EXPECT_EQ(holes(words.german), holes(words.english)) << words.name;
+    }
+}
+
+// The parts that vary stand where each language has them.
+TEST(EngineLanguage, PartsInTheirPlaces) {
+    const tarnwort::TMessage message(tarnwort::TReason::Unreadable,
+                                     {{"Die Standardeingabe", "The standard input"}, "EIO"});
+    EXPECT_EQ(tarnwort::GermanOf(message), "Die Standardeingabe lässt sich nicht lesen (EIO).");
+    EXPECT_EQ(Said(message, TLanguage::English).text, "The standard input cannot be read (EIO).");
+}
+
+// Every failure that no rule names has its English and a next step.
+TEST(EngineLanguage, FailuresWithoutARuleHaveANextStep) {
     const std::exception_ptr failures[] = {
         std::make_exception_ptr(std::bad_alloc()),
         std::make_exception_ptr(std::length_error("")),
@@ -118,20 +160,10 @@ TEST(EngineLanguage, FailuresWithoutARuleAreInTheCatalogue) {
         std::make_exception_ptr(42),
     };
     for (const std::exception_ptr& failure : failures) {
-        const std::string german = tarnwort::WithFullStop(tarnwort::FailureText(failure));
-        const tarnwort::TSaid said = Said(german, TLanguage::English);
-        EXPECT_TRUE(said.known) << german;
-        EXPECT_FALSE(said.next.empty()) << german;
+        const tarnwort::TSaid said = Said(tarnwort::FailureOf(failure), TLanguage::English);
+        EXPECT_NE(said.text, tarnwort::FailureText(failure));
+        EXPECT_FALSE(said.next.empty()) << said.text;
     }
-}
-
-TEST(EngineLanguage, AMessageOutsideTheCatalogueStaysGerman) {
-    const tarnwort::TSaid said = Said("Etwas Neues.", TLanguage::English);
-    EXPECT_FALSE(said.known);
-    EXPECT_EQ(said.text, "Etwas Neues.");
-    // A message that only begins like an entry is not that entry.
-    EXPECT_FALSE(Said("Entschlüsselt. Und mehr", TLanguage::English).known);
-    EXPECT_FALSE(Said("Systemfehler 5", TLanguage::English).known);
 }
 
 }  // namespace

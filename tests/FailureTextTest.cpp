@@ -33,8 +33,9 @@ TEST(FailureText, FullStopRule) {
 
 TEST(FailureText, GermanTextOfEachKind) {
     EXPECT_EQ(FailureText(std::make_exception_ptr(std::bad_alloc())), "Zu wenig Arbeitsspeicher");
-    EXPECT_EQ(FailureText(std::make_exception_ptr(tarnwort::TCommandError("Eigene Meldung"))),
-              "Eigene Meldung");
+    EXPECT_EQ(FailureText(std::make_exception_ptr(
+                  tarnwort::TCommandError(tarnwort::TReason::TooLong, {"12"}))),
+              "Der Text ist zu lang: höchstens 12 Zeichen sind möglich.");
     EXPECT_EQ(FailureText(std::make_exception_ptr(std::runtime_error("english"))),
               "Ein unerwarteter Fehler ist aufgetreten");
     EXPECT_EQ(FailureText(std::make_exception_ptr(42)), "Ein unbekannter Fehler ist aufgetreten");

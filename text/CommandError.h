@@ -1,18 +1,26 @@
-// A run that the commands refuse, with the German text that the error display shows.
+// A run that the commands refuse: its reason and arguments, and as its what() the German text
+// that the error display shows.
 #pragma once
+
+#include "text/Reason.h"
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarnwort {
 
 class TCommandError : public std::runtime_error {
   public:
-    explicit TCommandError(const std::string& utf8Message) : std::runtime_error(utf8Message) {}
-};
+    explicit TCommandError(TReason reason, std::vector<TWords> args = {})
+        : TCommandError(TMessage{reason, std::move(args)}) {}
+    explicit TCommandError(TMessage message)
+        : std::runtime_error(GermanOf(message)), m_message(std::move(message)) {}
+    const TMessage& message() const { return m_message; }
 
-// An input that another program changed while it was read, found when it was read again.
-inline constexpr const char* kInputChanged =
-    "Die Eingabe hat sich geändert, während sie gelesen wurde.";
+  private:
+    TMessage m_message;
+};
 
 }  // namespace tarnwort

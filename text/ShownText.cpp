@@ -64,9 +64,8 @@ bool isLineBreak(char16_t c) {
     std::string name;
     std::size_t at = index;
     utf8::append(name, utf8::nextCodePoint(shown, at));
-    throw TCommandError("Das Zeichen „" + name + "“ in Zeile " + std::to_string(place.line) +
-                        ", Spalte " + std::to_string(place.column) +
-                        " gibt es im Zeichensatz Windows-1252 nicht.");
+    throw TCommandError(TReason::NotInCp1252,
+                        {name, std::to_string(place.line), std::to_string(place.column)});
 }
 
 }  // namespace

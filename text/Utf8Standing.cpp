@@ -153,7 +153,7 @@ TUtf8Bytes::TUtf8Bytes(TPath path, std::string_view utf8)
             if (const std::optional<TFailure> failure = convertBytes(m_utf8, 0, discard, m_path)) {
                 Refuse(*failure, m_utf8, utf8.size() - m_utf8.size());
             }
-            throw TCommandError(kInputChanged);
+            throw TCommandError(TReason::InputChanged);
         }
         m_stretches.push_back({from, bytesBefore, *checksum, !sink.someLeft});
         from = end;
@@ -176,11 +176,11 @@ void TUtf8Bytes::read(std::size_t first, std::size_t count, const TTake& take) c
         // Read again, each stretch gives what it gave before, unless it was changed meanwhile.
         if (!readStretch(m_utf8, at->utf8, (at + 1)->utf8, sink, m_path, room.data(), at->checksum,
                          at->inLanes)) {
-            throw TCommandError(kInputChanged);
+            throw TCommandError(TReason::InputChanged);
         }
     }
     if (sink.part.count > 0) {
-        throw TCommandError(kInputChanged);
+        throw TCommandError(TReason::InputChanged);
     }
 }
 

@@ -36,15 +36,13 @@ std::string_view WithoutByteOrderMark(std::string_view utf8) {
 
 [[noreturn]] void Refuse(const TFailure& failure, std::string_view utf8, std::size_t skipped) {
     if (failure.malformed) {
-        throw TCommandError("Die Eingabe ist kein gültiges UTF-8 (Byte " +
-                            std::to_string(skipped + failure.offset + 1) + ").");
+        throw TCommandError(TReason::InputNotUtf8, {std::to_string(skipped + failure.offset + 1)});
     }
     std::size_t end = failure.offset;
     utf8::decodeAt(utf8, end);
-    throw TCommandError(
-        "Das Zeichen „" + std::string(utf8.substr(failure.offset, end - failure.offset)) +
-        "“ in Zeile " + std::to_string(failure.place.line) + ", Spalte " +
-        std::to_string(failure.place.column) + " gibt es im Zeichensatz Windows-1252 nicht.");
+    throw TCommandError(TReason::NotInCp1252,
+                        {std::string(utf8.substr(failure.offset, end - failure.offset)),
+                         std::to_string(failure.place.line), std::to_string(failure.place.column)});
 }
 
 }  // namespace reading
@@ -175,8 +173,7 @@ std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile) {
     TAppendTo sink{bytes};
     const std::optional<TFailure> failure = convertBytes(utf8, 0, sink, FastestPath());
     if (failure && failure->malformed) {
-        throw TCommandError(fromFile ? "Die Schlüsseldatei ist kein gültiges UTF-8."
-                                     : "Der Schlüssel ist kein gültiges UTF-8.");
+        throw TCommandError(fromFile ? TReason::KeyFileNotUtf8 : TReason::KeyNotUtf8);
     }
     if (failure) {
         RefuseKeyCharacter();
@@ -185,8 +182,7 @@ std::string KeyBytesFromUtf8(std::string_view utf8, bool fromFile) {
 }
 
 void RefuseKeyCharacter() {
-    throw TCommandError(
-        "Der Schlüssel enthält ein Zeichen, das es im Zeichensatz Windows-1252 nicht gibt.");
+    throw TCommandError(TReason::KeyNotInCp1252);
 }
 
 }  // namespace tarnwort::utf8text

@@ -61,8 +61,7 @@ class TDerivedKey {
 };
 
 [[noreturn]] void notOurs() {
-    throw TBlockError(
-        "Dieser Textblock stammt aus einer neueren Version von Tarnwort oder ist beschädigt.");
+    throw TBlockError(tarnwort::TReason::NotOurs);
 }
 
 bool within(std::uint32_t value, std::uint32_t lowest, std::uint32_t highest) {
@@ -158,8 +157,8 @@ std::string Open(std::string_view sealed, std::string_view key, const TCostLimit
     }
     // Refused rather than swapping for minutes or being killed.
     if (const std::optional<std::uint64_t> free = available(); free && *free < costs.memoryKiB) {
-        throw TBlockError("Für diesen Textblock reicht der freie Arbeitsspeicher nicht (" +
-                          std::to_string((costs.memoryKiB + 1023) / 1024) + " MiB nötig).");
+        throw TBlockError(tarnwort::TReason::MemoryForBlock,
+                          {std::to_string((costs.memoryKiB + 1023) / 1024)});
     }
     const auto* header = bytesOf(sealed);
     const TDerivedKey aeadKey(key, header + 12, costs);
@@ -171,7 +170,7 @@ std::string Open(std::string_view sealed, std::string_view key, const TCostLimit
                                                    sealed.size() - kHeaderSize, header, kHeaderSize,
                                                    header + 28, aeadKey.get()) != 0) {
         secret::Wipe(payload);
-        throw TBlockError("Der Schlüssel passt nicht, oder der Textblock wurde verändert.");
+        throw TBlockError(tarnwort::TReason::WrongKey);
     }
     return payload;
 }

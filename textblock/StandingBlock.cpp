@@ -115,15 +115,15 @@ void TStandingBlock::read(std::size_t first, std::size_t count, const TTake& tak
                 while ((lines.pos() < end || end == m_text.size()) && lines.next(decoder, end)) {
                 }
             } catch (const TBlockError&) {
-                throw tarnwort::TCommandError(tarnwort::kInputChanged);
+                throw tarnwort::TCommandError(tarnwort::TReason::InputChanged);
             }
             decoder.flush();
             if (sums.sum != at->checksum) {
-                throw tarnwort::TCommandError(tarnwort::kInputChanged);
+                throw tarnwort::TCommandError(tarnwort::TReason::InputChanged);
             }
         }
         if (sink.count > 0) {
-            throw tarnwort::TCommandError(tarnwort::kInputChanged);
+            throw tarnwort::TCommandError(tarnwort::TReason::InputChanged);
         }
     }
     if (count > inBody) {

@@ -21,10 +21,11 @@ inline constexpr std::string_view kEndLine = "-----END TARNWORT-----";
 inline constexpr std::string_view kSealedBeginLine = "-----BEGIN TARNWORT VERSIEGELT-----";
 inline constexpr std::string_view kSealedEndLine = "-----END TARNWORT VERSIEGELT-----";
 
-// A damaged block, a refusal like any other: the message is German (UTF-8).
+// A damaged block, a refusal like any other.
 class TBlockError : public tarnwort::TCommandError {
   public:
-    explicit TBlockError(const std::string& message) : tarnwort::TCommandError(message) {}
+    explicit TBlockError(tarnwort::TReason reason, std::vector<tarnwort::TWords> args = {})
+        : tarnwort::TCommandError(reason, std::move(args)) {}
 };
 
 // The CRC-24 of OpenPGP's armor (RFC 4880, 6.1).

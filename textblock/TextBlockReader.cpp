@@ -94,8 +94,8 @@ std::optional<TBeginLine> beginLineFrom(std::string_view text, std::size_t from)
     }
 }
 
-void damaged(const std::string& why) {
-    throw TBlockError("Der Textblock ist beschädigt (" + why + ").");
+void damaged(tarnwort::TReason why) {
+    throw TBlockError(why);
 }
 
 TArmorLines::TArmorLines(std::string_view text, const TBeginLine& begin)
@@ -192,8 +192,7 @@ bool TArmorLines::next(TArmorDecoder& decoder, std::size_t until) {
             }
             decoder.add(c.data() + i, run - i);
             if (run < c.size() && !isBlank(c[run])) {
-                throw TBlockError("Der Textblock enthält in Zeile " + std::to_string(m_lineNumber) +
-                                  " ein Zeichen, das es in Base64 nicht gibt.");
+                throw TBlockError(tarnwort::TReason::NotBase64, {std::to_string(m_lineNumber)});
             }
             i = run + 1;
         }
@@ -202,8 +201,7 @@ bool TArmorLines::next(TArmorDecoder& decoder, std::size_t until) {
 }
 
 void TArmorLines::refuseUnended() const {
-    throw TBlockError("Der Textblock ist unvollständig: die Zeile „" + std::string(m_endLine) +
-                      "“ fehlt.");
+    throw TBlockError(tarnwort::TReason::BlockIncomplete, {std::string(m_endLine)});
 }
 
 // The blocks whose BEGIN line stands at or after from, each counted from its BEGIN line to the

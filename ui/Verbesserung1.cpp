@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 // Liberation Sans has the widths of Arial, and close to those of MS Sans Serif (the labels come
@@ -287,12 +288,12 @@ void TForm1::copyAusgabeAsTextBlock(bool sealed) {
         const secret::TSecret boxKey(ownOutput ? std::string() : m_key->text());
         const std::string_view key = ownOutput ? m_encryptKey.view() : boxKey.view();
         // A key that every Tarnwort has built in protects nothing: asked first.
-        const std::string_view warning = tarnwort::ShippedKeyWarning(key);
-        if (sealed && !warning.empty() &&
-            QMessageBox::question(this, QStringLiteral("Tarnwort"),
-                                  fromUtf8(warning) + QStringLiteral(" Trotzdem kopieren?"),
-                                  QMessageBox::Yes | QMessageBox::Cancel,
-                                  QMessageBox::Cancel) != QMessageBox::Yes) {
+        const std::optional<tarnwort::TMessage> warning = tarnwort::ShippedKeyWarning(key);
+        if (sealed && warning &&
+            QMessageBox::question(
+                this, QStringLiteral("Tarnwort"),
+                fromUtf8(tarnwort::GermanOf(*warning)) + QStringLiteral(" Trotzdem kopieren?"),
+                QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Yes) {
             return;
         }
         const TBusyCursor busy;  // the key derivation takes a moment

@@ -7,7 +7,6 @@
 #include "app/Catalogue.h"
 #include "app/CipherSource.h"
 #include "app/FailureText.h"
-#include "app/Notices.h"
 #include "app/Refusals.h"
 #include "app/Sealing.h"
 #include "app/WholeTexts.h"
@@ -31,11 +30,11 @@
 struct TWebResult {
     int kind = kWebRefused;
     std::string field;  // empty unless the destination changes
-    // What the command says, as the layers word it (German sentences), and the sentence whose
-    // next step the page shows; rendered by the catalogue in both languages at the end, so that
-    // the page can show the message again in the other one.
-    std::vector<std::string> sentences;
-    std::string nextOf;
+    // What the command says, by its reasons, and the one whose next step the page shows;
+    // rendered by the catalogue in both languages at the end, so that the page can show the
+    // message again in the other one.
+    std::vector<tarnwort::TMessage> sentences;
+    std::optional<tarnwort::TMessage> nextOf;
     std::string message[2];  // for #meldung (UTF-8): German, English
     std::string next[2];     // what to do now
     bool moved = false;      // the block came from Eingabe and goes to Ausgabe
@@ -45,10 +44,13 @@ struct TWebResult {
 namespace {
 
 using tarnwort::TCipherOrigin;
+using tarnwort::TCommandError;
 using tarnwort::TLanguage;
+using tarnwort::TMessage;
+using tarnwort::TReason;
 
-TWebResult answer(int kind, std::string field, std::vector<std::string> sentences,
-                  std::string nextOf = {}) {
+TWebResult answer(int kind, std::string field, std::vector<TMessage> sentences,
+                  std::optional<TMessage> nextOf = std::nullopt) {
     TWebResult result;
     result.kind = kind;
     result.field = std::move(field);
@@ -62,16 +64,16 @@ TWebResult rendered(TWebResult result) {
     for (const TLanguage language : {TLanguage::German, TLanguage::English}) {
         const auto at = static_cast<std::size_t>(language == TLanguage::English);
         std::string& message = result.message[at];
-        for (const std::string& sentence : result.sentences) {
-            if (!sentence.empty()) {
-                if (!message.empty()) {
-                    message += ' ';
-                }
-                message += tarnwort::Said(sentence, language).text;
+        for (const TMessage& sentence : result.sentences) {
+            if (!message.empty()) {
+                message += ' ';
             }
+            // A refusal ends with a full stop, as the window's box shows it.
+            const std::string text = tarnwort::Said(sentence, language).text;
+            message += result.kind == kWebRefused ? tarnwort::WithFullStop(text) : text;
         }
-        if (!result.nextOf.empty()) {
-            const tarnwort::TSaid said = tarnwort::Said(result.nextOf, language);
+        if (result.nextOf) {
+            const tarnwort::TSaid said = tarnwort::Said(*result.nextOf, language);
             result.next[at] = said.next;
             result.mendKey = said.aboutKey;
         }
@@ -82,8 +84,8 @@ TWebResult rendered(TWebResult result) {
 // The language of the page, in which tw_message gives the message.
 TLanguage g_language = TLanguage::German;
 
-std::string say(std::string_view german) {
-    return tarnwort::Said(german, g_language).text;
+std::string say(TReason reason) {
+    return tarnwort::Said({reason}, g_language).text;
 }
 
 // The key derivation takes about a second; the page says so while it runs.
@@ -98,7 +100,7 @@ void tellDeriving() {}
 // field refuses a pasted one.
 secret::TSecret keyOf(std::string_view utf8) {
     if (utf8.find_first_of("\r\n") != std::string_view::npos) {
-        throw tarnwort::TCommandError(std::string(tarnwort::kKeyLineBreak));
+        throw TCommandError(TReason::KeyLineBreak);
     }
     return secret::TSecret(tarnwort::utf8text::KeyBytesFromUtf8(utf8, false));
 }
@@ -108,12 +110,12 @@ TWebResult encrypt(std::string eingabe, std::string_view keyUtf8, bool simple) {
     const secret::TSecret key = keyOf(keyUtf8);
     tarnwort::TextLength(plain.size());
     if (plain.empty()) {
-        return answer(kWebNothing, {}, {std::string(tarnwort::kNothingToEncrypt)});
+        return answer(kWebNothing, {}, {{TReason::NothingToEncrypt}});
     }
     // A block received and pasted here is opened, not encrypted again: the recipient pressed
     // the wrong button.
     if (tarnwort::HoldsBlockLine(plain)) {
-        return answer(kWebNothing, {}, {std::string(tarnwort::kBlockInPlainField)});
+        return answer(kWebNothing, {}, {{TReason::BlockInPlainField}});
     }
     tarnwort::TEncrypted encrypted = tarnwort::Encrypt(
         plain, key.view(),
@@ -121,11 +123,13 @@ TWebResult encrypt(std::string eingabe, std::string_view keyUtf8, bool simple) {
         tarnwort::TPlaceStyle::LineAndColumn, textblock::kDefaultCosts, tellDeriving);
     secret::Wipe(plain);
     if (simple) {
-        return answer(kWebSimple, std::move(encrypted.text),
-                      {"Verschlüsselt: einfacher Textblock (schützt nicht)."});
+        return answer(kWebSimple, std::move(encrypted.text), {{TReason::EncryptedSimple}});
     }
-    return answer(kWebSealed, std::move(encrypted.text),
-                  {"Verschlüsselt: versiegelter Textblock.", std::string(encrypted.warning)});
+    std::vector<TMessage> sentences = {{TReason::EncryptedSealed}};
+    if (encrypted.warning) {
+        sentences.push_back(*encrypted.warning);
+    }
+    return answer(kWebSealed, std::move(encrypted.text), std::move(sentences));
 }
 
 // Decrypts Ausgabe; where it is empty and the block was pasted into Eingabe, that block, which
@@ -136,7 +140,7 @@ TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_vi
         ausgabe = eingabe;
     }
     if (ausgabe.empty()) {
-        return answer(kWebNothing, {}, {std::string(tarnwort::kNothingToDecrypt)});
+        return answer(kWebNothing, {}, {{TReason::NothingToDecrypt}});
     }
     tarnwort::TCipherSource source(
         std::move(ausgabe), tarnwort::TLookFor::BlockOrUncheckedCipherText,
@@ -147,26 +151,25 @@ TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_vi
     }
     std::string plain = tarnwort::Decrypt(source, key.view());
     if (source.size() == 0) {
-        return answer(kWebNothing, {}, {std::string(tarnwort::kNothingToDecrypt)});
+        return answer(kWebNothing, {}, {{TReason::NothingToDecrypt}});
     }
     const TCipherOrigin origin = source.origin();
-    std::vector<std::string> sentences = {
-        origin == TCipherOrigin::SealedBlock ? "Entschlüsselt: versiegelter Textblock, unverändert."
-                                             : "Entschlüsselt."};
-    for (std::string& notice : source.notices()) {
+    std::vector<TMessage> sentences = {
+        {origin == TCipherOrigin::SealedBlock ? TReason::DecryptedSealed : TReason::Decrypted}};
+    for (TMessage& notice : source.notices()) {
         sentences.push_back(std::move(notice));
     }
     if (moved) {
-        sentences.emplace_back(tarnwort::kBlockMoved);
+        sentences.push_back({TReason::BlockMoved});
     }
     // Where nothing was checked, what to do if the result does not read.
-    TWebResult result =
-        answer(origin == TCipherOrigin::SealedBlock   ? kWebSealed
-               : origin == TCipherOrigin::SimpleBlock ? kWebSimple
-                                                      : kWebRaw,
-               tarnwort::utf8text::ShownUtf8(plain), std::move(sentences),
-               origin == TCipherOrigin::CipherText ? std::string(tarnwort::kNoBlockNotice)
-                                                   : std::string());
+    TWebResult result = answer(origin == TCipherOrigin::SealedBlock   ? kWebSealed
+                               : origin == TCipherOrigin::SimpleBlock ? kWebSimple
+                                                                      : kWebRaw,
+                               tarnwort::utf8text::ShownUtf8(plain), std::move(sentences),
+                               origin == TCipherOrigin::CipherText
+                                   ? std::optional<TMessage>({TReason::NoBlockNotice})
+                                   : std::nullopt);
     result.moved = moved;
     secret::Wipe(plain);
     return result;
@@ -178,8 +181,7 @@ TWebResult* guarded(Run run) {
         return new TWebResult(rendered(run()));
     } catch (...) {
         try {
-            std::string failure =
-                tarnwort::WithFullStop(tarnwort::FailureText(std::current_exception()));
+            const TMessage failure = tarnwort::FailureOf(std::current_exception());
             return new TWebResult(rendered(answer(kWebRefused, {}, {failure}, failure)));
         } catch (...) {
             return nullptr;  // no memory even for the message: the worker says so
@@ -259,11 +261,11 @@ TW_EXPORT void tw_wipe(void* data, int bytes) {
 }
 TW_EXPORT const char* tw_key_line_break() {
     static std::string said;
-    said = say(tarnwort::kKeyLineBreak);
+    said = say(TReason::KeyLineBreak);
     return said.data();
 }
 TW_EXPORT int tw_key_line_break_length() {
-    return static_cast<int>(say(tarnwort::kKeyLineBreak).size());
+    return static_cast<int>(say(TReason::KeyLineBreak).size());
 }
 
 }  // extern "C"

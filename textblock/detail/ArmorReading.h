@@ -16,7 +16,7 @@
 
 namespace textblock::detail {
 
-[[noreturn]] void damaged(const std::string& why);
+[[noreturn]] void damaged(tarnwort::TReason why);
 
 // The characters that wait for the rest of their quad at the start of a line (0 to 3 of them).
 struct TPending {
@@ -149,16 +149,16 @@ class TArmorDecoder {
         // quads decoded before the tail hold no "=".
         if (tail.size() < 5 || tail[tail.size() - 5] != '=' ||
             tail.find('=', tail.size() - 4) != std::string::npos) {
-            damaged("Prüfsumme fehlt");
+            damaged(tarnwort::TReason::ChecksumMissing);
         }
         std::string crc = tail.substr(tail.size() - 4);
         const bool crcReadable = base64::decodeInPlace(crc) && crc.size() == 3;
         tail.resize(tail.size() - 5);
         if (!base64::decodeInPlace(tail)) {  // strict: "=" only as the padding at the end
-            damaged("falsche Auffüllung mit „=“");
+            damaged(tarnwort::TReason::WrongPadding);
         }
         if (!crcReadable) {
-            damaged("Prüfsumme unlesbar");
+            damaged(tarnwort::TReason::ChecksumUnreadable);
         }
         if (m_end != nullptr && static_cast<std::size_t>(m_end - m_to) < tail.size()) {
             catchUp(0);
@@ -172,7 +172,7 @@ class TArmorDecoder {
             (static_cast<std::uint32_t>(static_cast<unsigned char>(crc[1])) << 8) |
             static_cast<unsigned char>(crc[2]);
         if (actual != expected) {
-            damaged("Prüfsumme stimmt nicht");
+            damaged(tarnwort::TReason::ChecksumWrong);
         }
         if (tailBytes != nullptr) {
             *tailBytes = std::move(tail);
