@@ -5,7 +5,9 @@ worker (blob:) and the icon (data:), and nothing from anywhere else."""
 import argparse
 import base64
 import hashlib
+import json
 import re
+import subprocess
 
 
 def sha256(text):
@@ -26,6 +28,8 @@ def main():
         ap.add_argument("--" + name, required=True)
     # Each engine's build as its path without .js and .wasm: the SIMD one, then the portable one.
     ap.add_argument("--engines", nargs=2, required=True)
+    # The program that gives the page's words (Node.js, then the program's script).
+    ap.add_argument("--words", nargs=2, required=True)
     a = ap.parse_args()
     read = lambda path: open(path, encoding="utf-8").read()
 
@@ -33,6 +37,9 @@ def main():
     page = raw_text(read(a.page), "page.js")
     workers = [raw_text(read(e + ".js") + "\n" + read(a.worker), "a worker") for e in a.engines]
     wasm = lambda path: base64.b64encode(open(path + ".wasm", "rb").read()).decode()
+    words = subprocess.run(a.words, check=True, capture_output=True, encoding="utf-8").stdout
+    json.loads(words)  # whole, or the build stops here
+    words = raw_text(words.strip(), "the page's words")
     icon = "data:image/svg+xml;base64," + base64.b64encode(open(a.icon, "rb").read()).decode()
 
     csp = "; ".join([
@@ -46,7 +53,8 @@ def main():
     ])
     parts = {"CSP": csp, "STYLE": style, "PAGE_SCRIPT": page, "WORKER_SIMD": workers[0], "WORKER_PORTABLE": workers[1],
              "WASM_SIMD": wasm(a.engines[0]),
-             "WASM_PORTABLE": wasm(a.engines[1]), "ICON": icon, "VERSION": a.version}
+             "WASM_PORTABLE": wasm(a.engines[1]), "ICON": icon, "VERSION": a.version,
+             "WORDS": words}
     html = read(a.template)
     missing = [key for key in parts if "{{" + key + "}}" not in html]
     if missing:

@@ -22,87 +22,21 @@
     minimumFractionDigits: 1, maximumFractionDigits: 1,
   }).format(characters / 1048576);
 
-  const words = {
-    de: {
-      title: "Tarnwort – Text öffnen und verschlüsselt antworten",
-      sprache: "English",
-      loading: "Wird geladen …",
-      ready: "Bereit. Der Schlüssel bleibt auf diesem Gerät.",
-      encrypting: "Wird verschlüsselt …",
-      decrypting: "Wird entschlüsselt …",
-      deriving: "Schlüssel wird abgeleitet …",
-      failedRun: "Die Seite konnte das nicht ausführen. Bitte die Seite neu laden.",
-      noEngine: "Diese Seite braucht einen Browser mit WebAssembly und Web Workern.",
-      copiedPlain: "Der entschlüsselte Text ist in der Zwischenablage.",
-      copiedBlock: "Der Textblock ist in der Zwischenablage: ihn jetzt in die Antwort einfügen. " +
-                   "Den Schlüssel nicht dazuschreiben.",
-      copyFailed: "Der Browser hat das Kopieren nicht erlaubt. Bitte den Text im Feld markieren " +
-                  "und kopieren.",
-      pasted: "Eingefügt. Jetzt den Schlüssel eingeben und „Entschlüsseln“ wählen.",
-      pasteFailed: "Der Browser hat das Einfügen nicht erlaubt. Bitte lange in das Feld tippen " +
-                   "oder Strg+V drücken.",
-      opened: (name) => `Die Datei „${name}“ ist geöffnet. Jetzt den Schlüssel eingeben und ` +
-                        "„Entschlüsseln“ wählen.",
-      notText: (name) => `Die Datei „${name}“ ist keine Textdatei; nichts wurde geändert.`,
-      tooLarge: (name) => `Die Datei „${name}“ ist größer als 64 MiB; so große Texte öffnet ` +
-                          "tarnwort-cli. Nichts wurde geändert.",
-      held: ([name, size]) => `Die Datei „${name}“ (${size} MiB) ist geöffnet, aber zu groß, ` +
-                              "um sie hier zu zeigen; „Entschlüsseln“ liest sie.",
-      plainTooLarge: (size) => `Der entschlüsselte Text (${mib(size)} MiB) ist zu groß für ` +
-                               "das Feld: mit „Als Datei speichern“ speichern.",
-      pasteTooLarge: "Der Text ist zu groß zum Einfügen (mehr als 1 MiB). Ihn als Datei " +
-                     "speichern und mit „Datei öffnen“ öffnen.",
-      loneCr: "Der Text enthielt einzelne CR-Zeichen; das Feld hat daraus Zeilenumbrüche " +
-              "gemacht. Einem Textblock schadet das nicht.",
-      fileNamePlain: "tarnwort-klartext.txt",
-      unreadable: (name) => `Die Datei „${name}“ ließ sich nicht lesen; nichts wurde geändert.`,
-      saved: (name) => `Der Textblock wird als „${name}“ gespeichert.`,
-      savedPlain: (name) => `Der entschlüsselte Text wird als „${name}“ gespeichert.`,
-      shared: "Der Textblock wurde geteilt.",
-      restored: "Der vorige Text steht wieder im Feld.",
-      undoOffer: "Der vorige Text des Felds lässt sich mit „Rückgängig“ zurückholen.",
-      fileName: "tarnwort-antwort.txt",
-    },
-    en: {
-      title: "Tarnwort – open a text and answer it encrypted",
-      sprache: "Deutsch",
-      loading: "Loading …",
-      ready: "Ready. The key stays on this device.",
-      encrypting: "Encrypting …",
-      decrypting: "Decrypting …",
-      deriving: "Deriving the key …",
-      failedRun: "The page could not do this. Please reload the page.",
-      noEngine: "This page needs a browser with WebAssembly and Web Workers.",
-      copiedPlain: "The decrypted text is on the clipboard.",
-      copiedBlock: "The text block is on the clipboard: paste it into your answer now. " +
-                   "Do not write the key beside it.",
-      copyFailed: "The browser did not allow copying. Please select the text in the field " +
-                  "and copy it.",
-      pasted: "Pasted. Now enter the key and choose “Decrypt”.",
-      pasteFailed: "The browser did not allow pasting. Please press and hold in the field, " +
-                   "or press Ctrl+V.",
-      opened: (name) => `The file “${name}” is open. Now enter the key and choose “Decrypt”.`,
-      notText: (name) => `The file “${name}” is not a text file; nothing was changed.`,
-      tooLarge: (name) => `The file “${name}” is larger than 64 MiB; texts that large are ` +
-                          "opened by tarnwort-cli. Nothing was changed.",
-      held: ([name, size]) => `The file “${name}” (${size} MiB) is open, but too large to ` +
-                              "show here; “Decrypt” reads it.",
-      plainTooLarge: (size) => `The decrypted text (${mib(size)} MiB) is too large for the ` +
-                               "field: save it with “Save as file”.",
-      pasteTooLarge: "The text is too large to paste (more than 1 MiB). Save it as a file and " +
-                     "open it with “Open file”.",
-      loneCr: "The text contained lone CR characters, which the field has turned into line " +
-              "breaks. This does not affect a text block.",
-      fileNamePlain: "tarnwort-plain-text.txt",
-      unreadable: (name) => `The file “${name}” could not be read; nothing was changed.`,
-      saved: (name) => `The text block is being saved as “${name}”.`,
-      savedPlain: (name) => `The decrypted text is being saved as “${name}”.`,
-      shared: "The text block has been shared.",
-      restored: "The previous text is back in the field.",
-      undoOffer: "The field's previous text can be brought back with “Undo”.",
-      fileName: "tarnwort-answer.txt",
-    },
+  // The page's own words, from the catalogue that words every message (put into the page by
+  // its build); a word with parts that vary is a function of them.
+  const fill = (pattern, parts) => {
+    let i = 0;
+    return pattern.replace(/\{\}/g, () => String(parts[i++] ?? ""));
   };
+  const words = {};
+  for (const [lang, all] of Object.entries(JSON.parse($("tw-words").textContent))) {
+    words[lang] = {};
+    for (const [name, pattern] of Object.entries(all)) {
+      words[lang][name] = pattern.includes("{}")
+        ? (parts) => fill(pattern, Array.isArray(parts) ? parts : [parts])
+        : pattern;
+    }
+  }
   // The texts of the page's elements, by their data-t names; the German stands in the page.
   const english = {
     zweck: "Open an encrypted text and answer it encrypted.",
@@ -433,7 +367,7 @@
         result = { plain: answer.field };
         showResultActions();
         const size = answer.field.length;
-        const nextOwn = () => t().plainTooLarge(size);
+        const nextOwn = () => t().plainTooLarge(mib(size));
         say(answer.words?.[language].message ?? answer.message,
             { next: nextOwn(), both: answer.words ?? null, nextOwn });
         $("speichern").focus();
