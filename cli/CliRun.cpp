@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include "app/CipherSource.h"
+#include "app/Commands.h"
 #include "app/Refusals.h"
 #include "app/Sealing.h"
 #include "app/Streams.h"
@@ -195,11 +196,14 @@ class TDecrypted final : public TCliOutput {
     bool m_toTerminal;
 };
 
-// Encrypting nothing changes nothing: no output file is written, and the user is told.
-void refuseNothing(std::size_t bytes) {
-    if (bytes == 0) {
+// The checks of every front before encrypting; nothing to encrypt changes nothing here either:
+// no output file is written, and the user is told.
+std::int32_t checkPlainText(std::size_t bytes, std::string_view key, std::uint64_t longest) {
+    const std::optional<std::int32_t> n = CheckPlainText(bytes, key, longest);
+    if (!n) {
         throw TCommandError(TReason::NothingToEncrypt);
     }
+    return *n;
 }
 
 std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, TInput input, std::string_view key) {
@@ -207,9 +211,7 @@ std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, TInput input, std::str
     if (streamed && !o.binary) {
         auto output = std::make_unique<TEncryptedText>(std::move(input), key, o.raw);
         const utf8text::TUtf8Bytes& bytes = output->bytes();
-        TextLength(bytes.size(), o.longest);
-        refuseNothing(bytes.size());
-        RefuseEmptyKey(key);
+        checkPlainText(bytes.size(), key, o.longest);
         if (!bytes.holdsZeroOr255()) {
             return output;
         }
@@ -223,10 +225,8 @@ std::unique_ptr<TCliOutput> encrypt(const TCliOptions& o, TInput input, std::str
         TInput plain =
             TInput(o.binary ? std::move(input).take() : BytesFromUtf8(std::move(input).take()));
         const std::string_view bytes = plain.view();
-        const std::int32_t n = TextLength(bytes.size(), o.longest);
-        refuseNothing(bytes.size());
-        CheckBeforeEncrypt(bytes, n, key,
-                           o.binary ? TPlaceStyle::ByteOffset : TPlaceStyle::LineAndColumn);
+        RefuseLossyByte(bytes, checkPlainText(bytes.size(), key, o.longest), key,
+                        o.binary ? TPlaceStyle::ByteOffset : TPlaceStyle::LineAndColumn);
         if (streamed) {
             return std::make_unique<TEncrypted>(std::move(plain), key, o.raw);
         }

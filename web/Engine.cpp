@@ -5,11 +5,8 @@
 #include "web/Engine.h"
 
 #include "app/Catalogue.h"
-#include "app/CipherSource.h"
+#include "app/Commands.h"
 #include "app/FailureText.h"
-#include "app/Refusals.h"
-#include "app/Sealing.h"
-#include "app/WholeTexts.h"
 #include "secret/Secret.h"
 #include "text/CommandError.h"
 #include "text/Utf8Text.h"
@@ -105,74 +102,46 @@ secret::TSecret keyOf(std::string_view utf8) {
     return secret::TSecret(tarnwort::utf8text::KeyBytesFromUtf8(utf8, false));
 }
 
+int kindOf(tarnwort::TResultKind kind) {
+    switch (kind) {
+        case tarnwort::TResultKind::Nothing:
+            return kWebNothing;
+        case tarnwort::TResultKind::CipherText:
+            return kWebRaw;
+        case tarnwort::TResultKind::SimpleBlock:
+            return kWebSimple;
+        case tarnwort::TResultKind::SealedBlock:
+            return kWebSealed;
+    }
+    return kWebRefused;
+}
+
+// The outcome as the page shows it: a plain text by the field rule.
+TWebResult shown(tarnwort::TOutcome outcome, bool plain) {
+    TWebResult result =
+        answer(kindOf(outcome.kind),
+               plain ? tarnwort::utf8text::ShownUtf8(outcome.text) : std::move(outcome.text),
+               std::move(outcome.said), std::move(outcome.next));
+    result.moved = outcome.moved;
+    secret::Wipe(outcome.text);
+    return result;
+}
+
 TWebResult encrypt(std::string eingabe, std::string_view keyUtf8, bool simple) {
     std::string plain = tarnwort::utf8text::BytesFromUtf8(std::move(eingabe));
     const secret::TSecret key = keyOf(keyUtf8);
-    tarnwort::TextLength(plain.size());
-    if (plain.empty()) {
-        return answer(kWebNothing, {}, {{TReason::NothingToEncrypt}});
-    }
-    // A block received and pasted here is opened, not encrypted again: the recipient pressed
-    // the wrong button.
-    if (tarnwort::HoldsBlockLine(plain)) {
-        return answer(kWebNothing, {}, {{TReason::BlockInPlainField}});
-    }
-    tarnwort::TEncrypted encrypted = tarnwort::Encrypt(
-        plain, key.view(),
-        simple ? tarnwort::TEncryptedForm::SimpleBlock : tarnwort::TEncryptedForm::SealedBlock,
-        tarnwort::TPlaceStyle::LineAndColumn, textblock::kDefaultCosts, tellDeriving);
-    secret::Wipe(plain);
-    if (simple) {
-        return answer(kWebSimple, std::move(encrypted.text), {{TReason::EncryptedSimple}});
-    }
-    std::vector<TMessage> sentences = {{TReason::EncryptedSealed}};
-    if (encrypted.warning) {
-        sentences.push_back(*encrypted.warning);
-    }
-    return answer(kWebSealed, std::move(encrypted.text), std::move(sentences));
+    return shown(tarnwort::EncryptFields(std::move(plain), key.view(), simple, tellDeriving),
+                 false);
 }
 
-// Decrypts Ausgabe; where it is empty and the block was pasted into Eingabe, that block, which
-// the page then moves to Ausgabe so that the plain text takes nothing's place.
 TWebResult decrypt(std::string ausgabe, std::string_view eingabe, std::string_view keyUtf8) {
-    const bool moved = ausgabe.empty() && tarnwort::HoldsBlockLine(eingabe);
-    if (moved) {
-        ausgabe = eingabe;
-    }
-    if (ausgabe.empty()) {
-        return answer(kWebNothing, {}, {{TReason::NothingToDecrypt}});
-    }
-    tarnwort::TCipherSource source(
-        std::move(ausgabe), tarnwort::TLookFor::BlockOrUncheckedCipherText,
-        [](std::string&& text) { return tarnwort::utf8text::BytesFromUtf8(std::move(text)); });
     const secret::TSecret key = keyOf(keyUtf8);
-    if (source.origin() == TCipherOrigin::SealedBlock) {
-        tellDeriving();
-    }
-    std::string plain = tarnwort::Decrypt(source, key.view());
-    if (source.size() == 0) {
-        return answer(kWebNothing, {}, {{TReason::NothingToDecrypt}});
-    }
-    const TCipherOrigin origin = source.origin();
-    std::vector<TMessage> sentences = {
-        {origin == TCipherOrigin::SealedBlock ? TReason::DecryptedSealed : TReason::Decrypted}};
-    for (TMessage& notice : source.notices()) {
-        sentences.push_back(std::move(notice));
-    }
-    if (moved) {
-        sentences.push_back({TReason::BlockMoved});
-    }
-    // Where nothing was checked, what to do if the result does not read.
-    TWebResult result = answer(origin == TCipherOrigin::SealedBlock   ? kWebSealed
-                               : origin == TCipherOrigin::SimpleBlock ? kWebSimple
-                                                                      : kWebRaw,
-                               tarnwort::utf8text::ShownUtf8(plain), std::move(sentences),
-                               origin == TCipherOrigin::CipherText
-                                   ? std::optional<TMessage>({TReason::NoBlockNotice})
-                                   : std::nullopt);
-    result.moved = moved;
-    secret::Wipe(plain);
-    return result;
+    return shown(
+        tarnwort::DecryptFields(
+            std::move(ausgabe), eingabe, key.view(),
+            [](std::string&& text) { return tarnwort::utf8text::BytesFromUtf8(std::move(text)); },
+            tellDeriving),
+        true);
 }
 
 template <class Run>
