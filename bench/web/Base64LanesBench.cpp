@@ -1,5 +1,6 @@
 // Base64 of 1 MiB in the page's engine, by WebAssembly's SIMD lanes beside the tables, run by
 // Node.js: the median of 15 runs each, the two ways taken in turn.
+#include "LanesCheck.h"
 #include "textblock/Base64.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@ namespace {
 
 using textblock::base64::TPath;
 using Clock = std::chrono::steady_clock;
-
-double medianMs(std::vector<double> runs) {
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
 
 }  // namespace
 
@@ -45,12 +41,7 @@ int main() {
         }
     }
     std::printf("Base64 of 1 MiB in the page's engine (Node.js), median of 15:\n");
-    std::printf("  encode: tables %.2f ms, SIMD lanes %.2f ms (%.1fx)\n", medianMs(encode[0]),
-                medianMs(encode[1]), medianMs(encode[0]) / medianMs(encode[1]));
-    std::printf("  decode: tables %.2f ms, SIMD lanes %.2f ms (%.1fx)\n", medianMs(decode[0]),
-                medianMs(decode[1]), medianMs(decode[0]) / medianMs(decode[1]));
-    // Slower lanes than tables are a fault of the lanes.
-    return medianMs(encode[1]) <= medianMs(encode[0]) && medianMs(decode[1]) <= medianMs(decode[0])
-               ? 0
-               : 1;
+    const bool encodes = lanescheck::report("encode:", encode[0], encode[1]);
+    const bool decodes = lanescheck::report("decode:", decode[0], decode[1]);
+    return encodes && decodes ? 0 : 1;
 }

@@ -1,10 +1,11 @@
 // Reading 1 MiB of German UTF-8 as 8-bit text in the page's engine, as it reads a field (into
 // the text's own storage), by WebAssembly's SIMD lanes beside the portable way, run by Node.js:
 // the median of 31 runs each, the two ways taken in turn; and a text dense with characters that
-// the lanes leave to the reader.
+// the lanes leave to the reader, which they must read as fast as the portable way.
 #include "text/Utf8Text.h"
 
 #include "../BenchText.h"
+#include "LanesCheck.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,13 +18,8 @@ namespace {
 using tarnwort::utf8text::TPath;
 using Clock = std::chrono::steady_clock;
 
-double medianMs(std::vector<double> runs) {
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
-// The medians of the portable way and of the lanes on one text.
-std::pair<double, double> timed(const std::string& text) {
+// The runs of the portable way and of the lanes on one text, taken in turn.
+std::pair<std::vector<double>, std::vector<double>> timed(const std::string& text) {
     std::vector<double> runs[2];
     const TPath paths[2] = {TPath::Portable, TPath::Simd128};
     for (int run = 0; run < 31; ++run) {
@@ -36,7 +32,7 @@ std::pair<double, double> timed(const std::string& text) {
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
     }
-    return {medianMs(runs[0]), medianMs(runs[1])};
+    return {runs[0], runs[1]};
 }
 
 }  // namespace
@@ -47,10 +43,8 @@ int main() {
     const auto [portable, lanes] = timed(german);
     const auto [leftPortable, leftLanes] = timed(left);
     std::printf("UTF-8 of 1 MiB read in the page's engine (Node.js), median of 31:\n");
-    std::printf("  German text:        portable %.2f ms, SIMD lanes %.2f ms (%.1fx)\n", portable,
-                lanes, portable / lanes);
-    std::printf("  characters left:    portable %.2f ms, SIMD lanes %.2f ms (%.1fx)\n",
-                leftPortable, leftLanes, leftPortable / leftLanes);
-    // Lanes slower than the portable way on German text are a fault of the lanes.
-    return lanes <= portable ? 0 : 1;
+    // On a text dense with characters that the lanes leave, they back off to the reader.
+    const bool germanOk = lanescheck::report("German text:", portable, lanes);
+    const bool leftOk = lanescheck::report("characters left:", leftPortable, leftLanes);
+    return germanOk && leftOk ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -108,8 +109,13 @@ std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Si
     std::size_t counted = 0;  // bytes that the lanes counted, not wrote, since the last flush
     std::size_t breaks = 0;
     std::size_t lastBreakEnd = 0;  // where the line after the last break starts
-    // The lanes look at the two bytes before where they start.
-    std::size_t lanesFrom = std::max<std::size_t>(2, from);
+    // The lanes look at the two bytes before where they start, and take whole groups: they run
+    // from lanesFrom on, up to lanesLast. Without lanes, lanesFrom is never reached, so that a
+    // stretch the reader takes costs one comparison a character whether the lanes are there or
+    // not.
+    constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
+    std::size_t lanesFrom = way ? std::max<std::size_t>(2, from) : kNever;
+    const std::size_t lanesLast = way && n >= way->group ? n - way->group : 0;
     const auto pending = [&] { return counted + static_cast<std::size_t>(to - piece); };
     const auto flush = [&] {
         const auto count = static_cast<std::size_t>(to - piece);
@@ -137,7 +143,7 @@ std::optional<TFailure> convertBytes(std::string_view utf8, std::size_t from, Si
         if (pending() >= kPiece) {
             flush();
         }
-        if (way && i >= lanesFrom && i + way->group <= n) {
+        if (i >= lanesFrom && i <= lanesLast) {
             // The common characters in vector lanes, as far as they go (when measuring, a
             // piece's worth at a time).
             lanes::TTaken taken{};
