@@ -227,7 +227,10 @@ std::vector<TMessage> TCipherSource::notices() const {
 std::string TCipherSource::notice() const {
     std::string notice;
     for (const TMessage& sentence : notices()) {
-        notice += (notice.empty() ? "" : " ") + GermanOf(sentence);
+        if (!notice.empty()) {
+            notice += ' ';
+        }
+        notice += GermanOf(sentence);
     }
     return notice;
 }
