@@ -97,6 +97,8 @@ void writePrompt() {
 
 // Set when the process goes on after a stop at the prompt: what was typed before is dropped.
 volatile std::sig_atomic_t g_begunAgain = 0;
+// Set by goOn: the stop that stopHere let through did stop the process.
+volatile std::sig_atomic_t g_wentOn = 0;
 
 // Ctrl+Z at the prompt: the terminal as it was while stopped; going on is goOn's.
 void stopHere(int signal) {
@@ -107,7 +109,9 @@ void stopHere(int signal) {
     }
     // The signal again with its default action, let through here: the process stops on this
     // line and goes on after it (SIGCONT's handler runs first). A process group without a
-    // shell to continue it (one that setsid started) is not stopped, and goes on at once.
+    // shell to continue it (one that setsid started) is not stopped, and goes on at once: then
+    // the terminal is made quiet again here, before anything more is typed into it.
+    g_wentOn = 0;
     ::signal(signal, SIG_DFL);
     ::raise(signal);
     sigset_t only;
@@ -115,6 +119,15 @@ void stopHere(int signal) {
     sigaddset(&only, signal);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     ::signal(signal, stopHere);
+    if (g_wentOn == 0) {
+        if (g_deviceFd >= 0) {
+            while (::flock(g_deviceFd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+        if (g_terminalFd >= 0) {
+            ::tcsetattr(g_terminalFd, TCSANOW, &g_quiet);
+        }
+    }
     errno = saved;
 }
 
@@ -123,6 +136,7 @@ void stopHere(int signal) {
 // that the shell drew on shows nothing of it; the prompt says so.
 void goOn(int) {
     const int saved = errno;
+    g_wentOn = 1;
     if (g_deviceFd >= 0) {
         // After another prompt that took the terminal meanwhile, if one did.
         while (::flock(g_deviceFd, LOCK_EX) != 0 && errno == EINTR) {

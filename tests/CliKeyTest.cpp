@@ -178,6 +178,30 @@ TEST_F(CliPrompt, EchoComesBackAfterASignal) {
     }
 }
 
+// A stop signal that cannot stop the prompt (its process group has no shell to continue it, so
+// the system drops the stop) leaves the key hidden: the terminal, given back for the stop, is
+// quiet again, and the key typed after it is neither shown nor lost.
+TEST_F(CliPrompt, AStopThatDoesNotStopKeepsTheKeyHidden) {
+    const std::string expected = withKey({"encrypt", "--raw"}, "Text").out;
+    for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        m_screen.clear();
+        const pid_t pid = startOnTerminal({"encrypt", "--raw"}, "Text");
+        screenUntil("Schlüssel: ");
+        ::kill(pid, signal);
+        ::usleep(100000);
+        EXPECT_FALSE(echoes()) << strsignal(signal);
+        type("Wiesen\n");
+        screenUntil("wiederholen: ");
+        type("Wiesen\n");
+        const TResult r = finish(pid);
+        EXPECT_EQ(r.status, 0) << strsignal(signal) << r.err;
+        EXPECT_EQ(r.out, expected) << strsignal(signal);
+        EXPECT_EQ(screenNow().find("Wiesen"), std::string::npos) << strsignal(signal);
+        TearDown();
+        m_master = m_terminal = -1;
+    }
+}
+
 // Backspace erases a character, Ctrl+D ends the key, and the prompt ends its line; nothing of
 // the key appears on the terminal.
 TEST_F(CliPrompt, EditsTheKeyAndEndsItsLine) {
