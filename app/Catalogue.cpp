@@ -52,15 +52,8 @@ constexpr TNext kNext[] = {
      "Reload the page and try again.", "Tarnwort neu starten und noch einmal versuchen."},
 };
 
-constexpr bool inOrder() {
-    for (std::size_t i = 0; i < std::size(kNext); ++i) {
-        if (static_cast<std::size_t>(kNext[i].step) != i) {
-            return false;
-        }
-    }
-    return std::size(kNext) == static_cast<std::size_t>(TNextStep::Reload) + 1;
-}
-static_assert(inOrder(), "every next step has its words, in the order of TNextStep");
+static_assert(InOrderOf(kNext, &TNext::step, TNextStep::Count),
+              "every next step has its words, in the order of TNextStep");
 
 constexpr TPageWords kPageWords[] = {
     {"title", "Tarnwort – Text öffnen und verschlüsselt antworten",

@@ -100,6 +100,18 @@ volatile std::sig_atomic_t g_begunAgain = 0;
 // Set by goOn: the stop that stopHere let through did stop the process.
 volatile std::sig_atomic_t g_wentOn = 0;
 
+// The terminal's lock taken again (after another prompt that took it meanwhile, if one did),
+// and no echo again.
+void quietAgain() {
+    if (g_deviceFd >= 0) {
+        while (::flock(g_deviceFd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    if (g_terminalFd >= 0) {
+        ::tcsetattr(g_terminalFd, TCSANOW, &g_quiet);
+    }
+}
+
 // Ctrl+Z at the prompt: the terminal as it was while stopped; going on is goOn's.
 void stopHere(int signal) {
     const int saved = errno;
@@ -120,13 +132,7 @@ void stopHere(int signal) {
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     ::signal(signal, stopHere);
     if (g_wentOn == 0) {
-        if (g_deviceFd >= 0) {
-            while (::flock(g_deviceFd, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-        if (g_terminalFd >= 0) {
-            ::tcsetattr(g_terminalFd, TCSANOW, &g_quiet);
-        }
+        quietAgain();
     }
     errno = saved;
 }
@@ -137,13 +143,8 @@ void stopHere(int signal) {
 void goOn(int) {
     const int saved = errno;
     g_wentOn = 1;
-    if (g_deviceFd >= 0) {
-        // After another prompt that took the terminal meanwhile, if one did.
-        while (::flock(g_deviceFd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
+    quietAgain();
     if (g_terminalFd >= 0) {
-        ::tcsetattr(g_terminalFd, TCSANOW, &g_quiet);
         g_begunAgain = 1;
         constexpr char kAgain[] = "\r\n(Nach dem Anhalten beginnt die Eingabe neu.)\r\n";
         [[maybe_unused]] const ssize_t ignored = ::write(g_terminalFd, kAgain, sizeof kAgain - 1);

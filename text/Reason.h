@@ -4,6 +4,7 @@
 // the catalogue of app/.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -98,7 +99,8 @@ enum class TNextStep : std::uint8_t {
     KeyCharacter,
     FreeMemory,
     Unchecked,
-    Reload
+    Reload,
+    Count
 };
 
 // A part of a message that varies, in both languages; a number or a name is the same in both.
@@ -127,6 +129,18 @@ struct TReasonWords {
     bool aboutKey = false;  // the key is what to mend, not the text
 };
 const TReasonWords& WordsOf(TReason reason);
+
+// Whether a table of words has one row for each value of its enum below count, each at the
+// place of its value (`key` names the row's value), as the tables of words are checked.
+template <class Row, std::size_t N, class Key>
+constexpr bool InOrderOf(const Row (&rows)[N], Key Row::*key, Key count) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (static_cast<std::size_t>(rows[i].*key) != i) {
+            return false;
+        }
+    }
+    return N == static_cast<std::size_t>(count);
+}
 
 std::string GermanOf(const TMessage& message);
 std::string EnglishOf(const TMessage& message);

@@ -197,17 +197,8 @@ constexpr TReasonWords kWords[] = {
      "The keys do not match (three times).", N::None, kKey},
 };
 
-static_assert(std::size(kWords) == static_cast<std::size_t>(TReason::Count),
-              "every reason has its words");
-constexpr bool inOrder() {
-    for (std::size_t i = 0; i < std::size(kWords); ++i) {
-        if (static_cast<std::size_t>(kWords[i].reason) != i) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(inOrder(), "the words stand in the order of the reasons");
+static_assert(InOrderOf(kWords, &TReasonWords::reason, TReason::Count),
+              "every reason has its words, in the order of the reasons");
 
 constexpr std::string_view kHole = "{}";
 

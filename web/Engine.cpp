@@ -40,7 +40,6 @@ struct TWebResult {
 
 namespace {
 
-using tarnwort::TCipherOrigin;
 using tarnwort::TCommandError;
 using tarnwort::TLanguage;
 using tarnwort::TMessage;
